@@ -1,0 +1,55 @@
+// A device model of the simulated PC: a part of the machine (BIOS video,
+// keyboard controller, DOS, mouse driver, ...) that a profile section
+// configures and that installs its memory contents, ports and services.
+//
+// Devices register themselves with SIM_DEVICE; build_machine() makes one
+// of each, configures it from its profile section and installs them all in
+// ascending order.
+#ifndef KORVANE_SIM_DEVICE_H
+#define KORVANE_SIM_DEVICE_H
+
+#include <memory>
+#include <string>
+
+#include "platform/sim/machine.h"
+#include "platform/sim/profile.h"
+
+namespace sim {
+
+class Device {
+public:
+  virtual ~Device() = default;
+  // Name of the profile table that configures this device, or nullptr.
+  virtual const char *section() const { return nullptr; }
+  // Reads the device's profile table; keys it does not read are errors.
+  virtual void configure(Table &t) { (void)t; }
+  // Puts the device into the machine: memory, vectors, ports, services.
+  virtual void install(Machine &m) = 0;
+};
+
+using DeviceFactory = std::unique_ptr<Device> (*)();
+
+// Installation order: lower first. BIOS data and vectors come before the
+// services that rely on them; later services are asked first at a vector.
+void register_device(int order, DeviceFactory f);
+
+template <class D> struct DeviceRegistrar {
+  explicit DeviceRegistrar(int order) {
+    register_device(order, []() -> std::unique_ptr<Device> {
+      return std::make_unique<D>();
+    });
+  }
+};
+
+#define SIM_DEVICE(Class, order)                                               \
+  static ::sim::DeviceRegistrar<Class> sim_device_registrar_##Class(order)
+
+// Builds a machine from a profile: every registered device, configured
+// from its section (unknown sections and keys are errors), installed in
+// order, then the profile's [[memory]] bytes and [[answer]] rows applied.
+// Throws ProfileError.
+std::unique_ptr<Machine> build_machine(const Profile &p, TimeMode mode);
+
+} // namespace sim
+
+#endif

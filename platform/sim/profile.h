@@ -1,0 +1,111 @@
+// Machine profiles: TOML files (see docs/profiles.md) that describe one
+// simulated PC. A Table wraps one TOML table and reads typed values from
+// it; every key must be read by somebody, so a misspelt key is an error
+// naming file, line and key.
+#ifndef KORVANE_SIM_PROFILE_H
+#define KORVANE_SIM_PROFILE_H
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace toml {
+inline namespace v3 {
+class table;
+class node;
+} // namespace v3
+} // namespace toml
+
+namespace sim {
+
+struct ProfileError : std::runtime_error {
+  ProfileError(const std::string &file, int line, const std::string &key,
+               const std::string &msg);
+  std::string file, key, msg;
+  int line;
+};
+
+struct SegOff {
+  uint16_t seg = 0, off = 0;
+};
+
+class Table {
+public:
+  Table(const toml::table &t, std::string file, std::string path);
+  ~Table();
+
+  bool has(const char *key) const;
+  // Typed reads; a missing key gives def. Out-of-range values, wrong types
+  // and malformed texts are errors.
+  uint8_t u8(const char *key, uint8_t def);
+  uint16_t u16(const char *key, uint16_t def);
+  uint32_t u32(const char *key, uint32_t def);
+  int64_t integer(const char *key, int64_t def, int64_t lo, int64_t hi);
+  bool flag(const char *key, bool def);
+  std::string str(const char *key, const std::string &def);
+  // "SSSS:OOOO" in hexadecimal.
+  SegOff addr(const char *key, SegOff def);
+  // A text (its bytes as they stand, code page 437 for non-ASCII
+  // characters) or an array of byte values.
+  std::vector<uint8_t> bytes(const char *key);
+  // Array of strings.
+  std::vector<std::string> strings(const char *key);
+  // Array of integers, each within [lo, hi].
+  std::vector<int64_t> integers(const char *key, int64_t lo, int64_t hi);
+  // A sub-table; an absent one reads as empty.
+  Table sub(const char *key);
+  // An array of tables ([[key]]); absent reads as none.
+  std::vector<Table> tables(const char *key);
+  // Marks key as read without reading it.
+  void touch(const char *key);
+  // Every key present in this table (read or not).
+  std::vector<std::string> keys() const;
+
+  // Error helpers naming this table's file and the key's line.
+  [[noreturn]] void fail(const char *key, const std::string &msg) const;
+  int line_of(const char *key) const;
+  const std::string &file() const { return file_; }
+  const std::string &path() const { return path_; }
+  std::string where(const char *key) const;
+
+  // Throws for the first key that nobody read.
+  void finish() const;
+
+  Table(Table &&) noexcept;
+  Table(const Table &) = delete;
+
+private:
+  const toml::table *t_;
+  std::unique_ptr<toml::table> empty_;
+  std::string file_, path_;
+  std::set<std::string> read_;
+};
+
+// A parsed profile, not yet applied to a machine.
+class Profile {
+public:
+  // Parses TOML text; name is the file name used in messages.
+  static Profile parse(const std::string &text, const std::string &name);
+  static Profile load_file(const std::string &path);
+  // A built-in profile by name ("default", ...); throws ProfileError when
+  // there is none of that name.
+  static Profile builtin(const std::string &name);
+  static std::vector<std::string> builtin_names();
+
+  Profile(Profile &&) noexcept;
+  ~Profile();
+  const toml::table &root() const { return *root_; }
+  const std::string &name() const { return name_; }
+
+private:
+  Profile() = default;
+  std::unique_ptr<toml::table> root_;
+  std::string name_;
+};
+
+} // namespace sim
+
+#endif

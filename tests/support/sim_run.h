@@ -1,0 +1,29 @@
+// Helpers for tests that run the program on a simulated PC.
+#ifndef KORVANE_TESTS_SIM_RUN_H
+#define KORVANE_TESTS_SIM_RUN_H
+
+#include <memory>
+#include <string>
+
+#include "platform/sim/device.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/run.h"
+
+namespace testing_support {
+
+// A machine from the built-in default profile with extra TOML appended
+// (tables in extra override or extend the default's; see MergedProfile).
+std::unique_ptr<sim::Machine> MakeMachine(const std::string &extra_toml = "",
+                                          const std::string &base = "default");
+
+// Runs the program headless on a machine made as above.
+sim::RunResult Run(const std::string &keys, const std::string &extra_toml = "",
+                   sim::RunOptions opts = {},
+                   const std::string &base = "default");
+
+// Row y (1-based) of a snapshot as UTF-8, trailing blanks removed.
+std::string Trimmed(const sim::Snapshot &s, int y);
+
+} // namespace testing_support
+
+#endif
