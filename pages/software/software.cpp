@@ -9,7 +9,7 @@ void KorvaneSWare::GetOSInfo() {
 }
 
 word KorvaneSWare::_GetWindowsInfo() {
-  REGS r;
+  REGS r = {};
   word modeflag = 0;
   r.x.ax = 0x160A;
   r.x.bx = 0;

@@ -84,7 +84,7 @@ struct ScriptedAnswer {
     uint16_t value;
   };
   std::vector<Set> set;
-  int carry = -1; // -1 leave as is, 0 clear, 1 set
+  int carry = -1;    // -1 leave as is, 0 clear, 1 set
   std::string where; // profile file:line, for messages
 };
 
@@ -145,6 +145,7 @@ public:
   // order they were scheduled).
   void at(uint64_t t_us, Event fn);
   bool has_pending_events() const { return !events_.empty(); }
+  void clear_events() { events_.clear(); }
   uint64_t next_event_us() const;
   // Headless limit on virtual time; 0 for none.
   uint64_t time_limit_us = 0;
@@ -169,6 +170,12 @@ public:
   // Called when the program polls the keyboard port and nothing changed
   // (headless: checks the end of the script; terminal: waits for input).
   std::function<void(Machine &)> on_idle_poll;
+  // Real time only: waits until real time reaches until_us (the terminal
+  // front-end draws the screen and takes keys meanwhile). Without it the
+  // machine just sleeps.
+  std::function<void(Machine &, uint64_t until_us)> on_real_wait;
+  // Microseconds of real time since the machine was made.
+  uint64_t real_now_us() const;
 
   // --- devices ----------------------------------------------------------
   void add_device(std::unique_ptr<Device> d);

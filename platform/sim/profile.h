@@ -32,9 +32,12 @@ struct SegOff {
   uint16_t seg = 0, off = 0;
 };
 
+struct ReadTracker;
+
 class Table {
 public:
-  Table(const toml::table &t, std::string file, std::string path);
+  Table(const toml::table &t, std::string file, std::string path,
+        std::shared_ptr<ReadTracker> tracker);
   ~Table();
 
   bool has(const char *key) const;
@@ -71,17 +74,18 @@ public:
   const std::string &path() const { return path_; }
   std::string where(const char *key) const;
 
-  // Throws for the first key that nobody read.
-  void finish() const;
-
   Table(Table &&) noexcept;
   Table(const Table &) = delete;
 
 private:
+  std::string key_path(const char *key) const;
+  const toml::node *node(const char *key) const;
+  void mark(const char *key);
+
   const toml::table *t_;
-  std::unique_ptr<toml::table> empty_;
+  std::shared_ptr<toml::table> empty_;
   std::string file_, path_;
-  std::set<std::string> read_;
+  std::shared_ptr<ReadTracker> tracker_;
 };
 
 // A parsed profile, not yet applied to a machine.
@@ -94,8 +98,17 @@ public:
   // there is none of that name.
   static Profile builtin(const std::string &name);
   static std::vector<std::string> builtin_names();
+  // overlay's tables merged into base's; arrays of tables appended; other
+  // values replaced.
+  static Profile merge(Profile base, Profile overlay);
+
+  // A reader for the top-level table, sharing one tracker of read keys.
+  Table reader() const;
+  // Throws for the first key (in file order) that no reader has read.
+  void check_all_read() const;
 
   Profile(Profile &&) noexcept;
+  Profile &operator=(Profile &&) noexcept;
   ~Profile();
   const toml::table &root() const { return *root_; }
   const std::string &name() const { return name_; }
@@ -104,6 +117,7 @@ private:
   Profile() = default;
   std::unique_ptr<toml::table> root_;
   std::string name_;
+  std::shared_ptr<ReadTracker> tracker_;
 };
 
 } // namespace sim

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -42,6 +43,9 @@ const char *cp437_utf8(uint8_t c);
 char32_t cp437_unicode(uint8_t c);
 // The code page 437 byte for a Unicode character, or -1.
 int unicode_cp437(char32_t u);
+// UTF-8 text to code page 437 bytes (ASCII as it stands); false when a
+// character has no code page 437 byte.
+bool utf8_to_cp437(const std::string &s, std::vector<uint8_t> *out);
 
 } // namespace sim
 

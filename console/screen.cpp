@@ -1,0 +1,267 @@
+#include "console/screen.h"
+
+#include <stdarg.h>
+
+#include "console/format.h"
+#include "console/machine.h"
+
+byte chr, at;
+
+namespace {
+
+const byte kCols = 80, kRows = 25;
+
+byte attr;
+bool attr_ready;
+
+// The console's attribute starts as that of the cell under the cursor,
+// blink bit cleared.
+void init_attr() {
+  if (attr_ready)
+    return;
+  REGS r = {};
+  r.h.ah = 0x08;
+  r.h.bh = 0;
+  int86(0x10, &r, &r);
+  attr = (byte)(r.h.ah & 0x7F);
+  attr_ready = true;
+}
+
+void bios_cursor(byte col0, byte row0) {
+  REGS r = {};
+  r.h.ah = 0x02;
+  r.h.bh = 0;
+  r.h.dh = row0;
+  r.h.dl = col0;
+  int86(0x10, &r, &r);
+}
+
+void bios_get_cursor(byte *col0, byte *row0) {
+  REGS r = {};
+  r.h.ah = 0x03;
+  r.h.bh = 0;
+  int86(0x10, &r, &r);
+  *col0 = r.h.dl;
+  *row0 = r.h.dh;
+}
+
+// Text modes are written straight into video memory; other modes go
+// through the BIOS.
+word video_segment(bool *text) {
+  byte mode = peekb(0x40, 0x49);
+  *text = mode <= 3 || mode == 7;
+  return mode == 7 ? 0xB000 : 0xB800;
+}
+
+void scroll_up(word seg) {
+  for (word off = 0; off < (word)((kRows - 1) * kCols * 2); off += 2) {
+    word cell = peek(seg, (word)(off + kCols * 2));
+    pokeb(seg, off, (byte)cell);
+    pokeb(seg, (word)(off + 1), (byte)(cell >> 8));
+  }
+  for (word i = 0; i < kCols; ++i) {
+    word off = (word)(((kRows - 1) * kCols + i) * 2);
+    pokeb(seg, off, ' ');
+    pokeb(seg, (word)(off + 1), attr);
+  }
+}
+
+struct Out {
+  byte col, row; // 0-based
+  word seg;
+  bool text;
+};
+
+void out_char(char c, void *ctx) {
+  Out *o = (Out *)ctx;
+  byte b = (byte)c;
+  switch (b) {
+  case 0x07: {
+    REGS r = {};
+    r.x.ax = 0x0E07;
+    r.x.bx = 0;
+    int86(0x10, &r, &r);
+    return;
+  }
+  case 0x08:
+    if (o->col > 0)
+      --o->col;
+    return;
+  case 0x0A:
+    ++o->row;
+    break;
+  case 0x0D:
+    o->col = 0;
+    return;
+  default:
+    if (o->text) {
+      word off = (word)((o->row * kCols + o->col) * 2);
+      pokeb(o->seg, off, b);
+      pokeb(o->seg, (word)(off + 1), attr);
+    } else {
+      bios_cursor(o->col, o->row);
+      REGS r = {};
+      r.h.ah = 0x09;
+      r.h.al = b;
+      r.h.bh = 0;
+      r.h.bl = attr;
+      r.x.cx = 1;
+      int86(0x10, &r, &r);
+    }
+    ++o->col;
+    break;
+  }
+  if (o->col >= kCols) {
+    o->col = 0;
+    ++o->row;
+  }
+  if (o->row >= kRows) {
+    if (o->text) {
+      scroll_up(o->seg);
+    } else {
+      REGS r = {};
+      r.x.ax = 0x0601;
+      r.h.bh = attr;
+      r.x.cx = 0;
+      r.x.dx = (word)(((kRows - 1) << 8) | (kCols - 1));
+      int86(0x10, &r, &r);
+    }
+    o->row = kRows - 1;
+  }
+}
+
+} // namespace
+
+void SetXYPosT(byte x, byte y) { bios_cursor((byte)(x - 1), (byte)(y - 1)); }
+
+byte GetYPosT() {
+  byte col, row;
+  bios_get_cursor(&col, &row);
+  return (byte)(row + 1);
+}
+
+void GetChAttr(byte x, byte y) {
+  chr = 0;
+  at = 0;
+  SetXYPosT(x, y);
+  REGS r = {};
+  r.h.ah = 0x08;
+  r.h.bh = 0;
+  int86(0x10, &r, &r);
+  chr = r.h.al;
+  at = r.h.ah;
+}
+
+void SetChAttr(byte x, byte y, byte ch, byte attrib, word count) {
+  SetXYPosT(x, y);
+  REGS r = {};
+  r.h.ah = 0x09;
+  r.h.al = ch;
+  r.h.bh = 0;
+  r.h.bl = attrib;
+  r.x.cx = count;
+  int86(0x10, &r, &r);
+}
+
+byte StrLen(const char *s) {
+  byte n = 0;
+  while (s[n])
+    ++n;
+  return n;
+}
+
+void StdOut(const char *s) {
+  // Text mode: each "\n" goes out as CR LF. Written in chunks through
+  // DOS handle 1, so redirection works as for any DOS program.
+  char buf[64];
+  while (*s) {
+    word n = 0;
+    while (*s && n < sizeof buf - 2) {
+      if (*s == '\n')
+        buf[n++] = '\r';
+      buf[n++] = *s++;
+    }
+    REGS r = {};
+    SREGS sr = {};
+    r.h.ah = 0x40;
+    r.x.bx = 1;
+    r.x.cx = n;
+    sr.ds = codeseg();
+    sr.es = codeseg();
+    r.x.dx = bufoff(buf, n);
+    int86x(0x21, &r, &r, &sr);
+  }
+}
+
+void Center(const char *s) {
+  int col = (80 - (int)StrLen(s)) / 2 + 1;
+  SetXYPosT((byte)col, GetYPosT());
+  StdOut(s);
+}
+
+void _Center(byte X1, byte X2, byte y, const char *s) {
+  int col = (int)X1 + ((int)X2 - (int)X1 - (int)StrLen(s)) / 2 + 1;
+  SetXYPosT((byte)col, y);
+  cprintf("%s", s);
+}
+
+void cprintf(const char *fmt, ...) {
+  init_attr();
+  Out o;
+  bios_get_cursor(&o.col, &o.row);
+  o.seg = video_segment(&o.text);
+  va_list ap;
+  va_start(ap, fmt);
+  vformat(out_char, &o, fmt, ap);
+  va_end(ap);
+  bios_cursor(o.col, o.row);
+}
+
+void textcolor(byte colour) {
+  init_attr();
+  attr = (byte)((attr & 0x70) | (colour & 0x8F));
+}
+
+void textbackground(byte colour) {
+  init_attr();
+  attr = (byte)((attr & 0x8F) | ((colour << 4) & 0x70));
+}
+
+byte textattr() {
+  init_attr();
+  return attr;
+}
+
+void clrscr() {
+  init_attr();
+  bool text;
+  word seg = video_segment(&text);
+  if (text) {
+    for (word i = 0; i < (word)(kCols * kRows); ++i) {
+      pokeb(seg, (word)(i * 2), ' ');
+      pokeb(seg, (word)(i * 2 + 1), attr);
+    }
+  } else {
+    REGS r = {};
+    r.x.ax = 0x0600;
+    r.h.bh = attr;
+    r.x.cx = 0;
+    r.x.dx = (word)(((kRows - 1) << 8) | (kCols - 1));
+    int86(0x10, &r, &r);
+  }
+  bios_cursor(0, 0);
+}
+
+void setcursortype(byte kind) {
+  REGS r = {};
+  r.h.ah = 0x01;
+  // 0 hides the cursor; 1 a solid block; otherwise the usual underline.
+  r.x.cx = kind == 0 ? 0x2000 : kind == 1 ? 0x0007 : 0x0607;
+  int86(0x10, &r, &r);
+}
+
+void gotoxy(byte x, byte y) {
+  if (x < 1 || x > kCols || y < 1 || y > kRows)
+    return;
+  SetXYPosT(x, y);
+}

@@ -1,0 +1,184 @@
+// korvane-sim: runs System Korvane on a simulated PC, in the terminal or
+// headless with a key script.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "frontend/options.h"
+#include "platform/sim/device.h"
+#include "platform/sim/dos.h"
+#include "platform/sim/profile.h"
+#include "platform/sim/run.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: korvane-sim [options]\n"
+    "Runs System Korvane on a simulated PC.\n"
+    "\n"
+    "  --profile NAME|FILE  machine profile: a built-in name or a TOML file\n"
+    "                       (default: the built-in 'default')\n"
+    "  --list-profiles      list the built-in profiles and exit\n"
+    "  --headless           run without a terminal, driven by --keys\n"
+    "  --keys SCRIPT        key script, e.g. "
+    "C,wait:1500,Down,F1,hold:Down:2000,Y\n"
+    "  --dump-each          print the screen after every step (headless)\n"
+    "  --format FMT         text, cells or both (default text)\n"
+    "  --press-ms N         how long a key of the script is held (100)\n"
+    "  --settle-ms N        pause after a key's release (400)\n"
+    "  --idle-ms N          how long the program may wait after the script\n"
+    "                       before the run ends (1000)\n"
+    "  --stdout FILE        redirect the program's standard output to FILE\n"
+    "  --help               this text\n"
+    "  --version            the version\n"
+    "\n"
+    "In the terminal: cursor keys, F1, F10, Page Down and letters reach the\n"
+    "program as scan codes; Ctrl-C ends the simulation.\n"
+    "Exit code: the program's; 2 for a bad profile or option.\n";
+
+bool looks_like_file(const std::string &s) {
+  return s.find('/') != std::string::npos ||
+         (s.size() > 5 && s.substr(s.size() - 5) == ".toml");
+}
+
+void print_dump(const std::string &label, const sim::Snapshot &s,
+                const std::string &format) {
+  std::cout << "== " << label << "\n";
+  if (format == "text" || format == "both")
+    std::cout << s.text();
+  if (format == "cells" || format == "both") {
+    if (format == "both")
+      std::cout << "== " << label << " (cells)\n";
+    std::cout << s.cells_dump();
+  }
+}
+
+unsigned long number(const char *opt, const char *v) {
+  char *end = nullptr;
+  unsigned long n = std::strtoul(v, &end, 10);
+  if (!*v || *end) {
+    std::fprintf(stderr, "korvane-sim: %s needs a number\n", opt);
+    std::exit(2);
+  }
+  return n;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::string profile = "default", keys, format = "text", stdout_file;
+  bool headless = false;
+  sim::RunOptions opts;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> const char * {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "korvane-sim: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("korvane-sim %s (System Korvane 0.9.8e)\n", KORVANE_VERSION);
+      return 0;
+    } else if (a == "--list-profiles") {
+      for (const std::string &n : sim::Profile::builtin_names()) {
+        std::string desc;
+        try {
+          sim::Profile p = sim::Profile::builtin(n);
+          sim::Table t = p.reader();
+          desc = t.str("description", "");
+        } catch (const std::exception &) {
+        }
+        std::printf("%-12s %s\n", n.c_str(), desc.c_str());
+      }
+      return 0;
+    } else if (a == "--profile") {
+      profile = value();
+    } else if (a == "--headless") {
+      headless = true;
+    } else if (a == "--keys") {
+      keys = value();
+    } else if (a == "--dump-each") {
+      opts.dump_each = true;
+    } else if (a == "--format") {
+      format = value();
+      if (format != "text" && format != "cells" && format != "both") {
+        std::fprintf(stderr, "korvane-sim: --format is text, cells or both\n");
+        return 2;
+      }
+    } else if (a == "--press-ms") {
+      opts.press_ms = uint32_t(number("--press-ms", value()));
+    } else if (a == "--settle-ms") {
+      opts.settle_ms = uint32_t(number("--settle-ms", value()));
+    } else if (a == "--idle-ms") {
+      opts.idle_ms = uint32_t(number("--idle-ms", value()));
+    } else if (a == "--stdout") {
+      stdout_file = value();
+    } else {
+      std::fprintf(stderr, "korvane-sim: unknown option %s (see --help)\n",
+                   a.c_str());
+      return 2;
+    }
+  }
+  if (!keys.empty() && !headless) {
+    std::fprintf(stderr, "korvane-sim: --keys needs --headless\n");
+    return 2;
+  }
+
+  std::unique_ptr<sim::Machine> m;
+  try {
+    sim::Profile p = looks_like_file(profile) ? sim::Profile::load_file(profile)
+                                              : sim::Profile::builtin(profile);
+    m = sim::build_machine(p, headless ? sim::TimeMode::Virtual
+                                       : sim::TimeMode::Real);
+  } catch (const sim::ProfileError &e) {
+    std::fprintf(stderr, "korvane-sim: %s\n", e.what());
+    return 2;
+  }
+  sim::Dos *dos = m->find<sim::Dos>();
+  if (!stdout_file.empty())
+    dos->redirected = true;
+
+  int code;
+  if (headless) {
+    opts.keys = keys;
+    sim::RunResult r;
+    try {
+      r = sim::run_headless(*m, opts);
+    } catch (const sim::KeyScriptError &e) {
+      std::fprintf(stderr, "korvane-sim: %s\n", e.what());
+      return 2;
+    }
+    for (const auto &d : r.dumps)
+      print_dump(d.step, d.screen, format);
+    print_dump("end", r.screen, format);
+    std::cout.flush();
+    switch (r.end) {
+    case sim::RunResult::End::Exit:
+      code = r.exit_code;
+      break;
+    case sim::RunResult::End::ScriptDone:
+      std::fprintf(stderr, "korvane-sim: %s\n", r.where.c_str());
+      code = 0;
+      break;
+    default:
+      std::fprintf(stderr, "korvane-sim: run stopped: %s\n", r.where.c_str());
+      code = 3;
+      break;
+    }
+  } else {
+    code = frontend::run_terminal(*m);
+  }
+  if (!stdout_file.empty()) {
+    std::ofstream out(stdout_file, std::ios::binary);
+    out << dos->captured;
+  }
+  return code;
+}

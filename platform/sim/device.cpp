@@ -1,0 +1,138 @@
+#include "platform/sim/device.h"
+
+#include <algorithm>
+#include <map>
+
+namespace sim {
+
+namespace {
+
+struct Registered {
+  int order;
+  DeviceFactory make;
+};
+
+std::vector<Registered> &registry() {
+  static std::vector<Registered> r;
+  return r;
+}
+
+struct RegName {
+  const char *name;
+  int index;
+  uint16_t mask;
+};
+
+const RegName kRegNames[] = {
+    {"ax", R_AX, 0xFFFF}, {"bx", R_BX, 0xFFFF}, {"cx", R_CX, 0xFFFF},
+    {"dx", R_DX, 0xFFFF}, {"si", R_SI, 0xFFFF}, {"di", R_DI, 0xFFFF},
+    {"bp", R_BP, 0xFFFF}, {"ds", R_DS, 0xFFFF}, {"es", R_ES, 0xFFFF},
+    {"al", R_AX, 0x00FF}, {"ah", R_AX, 0xFF00}, {"bl", R_BX, 0x00FF},
+    {"bh", R_BX, 0xFF00}, {"cl", R_CX, 0x00FF}, {"ch", R_CX, 0xFF00},
+    {"dl", R_DX, 0x00FF}, {"dh", R_DX, 0xFF00},
+};
+
+// Reads the register keys of t into (reg, mask, value) triples.
+template <class Row> std::vector<Row> read_regs(Table &t) {
+  std::vector<Row> out;
+  for (const RegName &r : kRegNames) {
+    if (!t.has(r.name))
+      continue;
+    uint16_t v = r.mask == 0xFFFF ? t.u16(r.name, 0) : t.u8(r.name, 0);
+    if (r.mask == 0xFF00)
+      v = uint16_t(v << 8);
+    out.push_back(Row{r.index, r.mask, v});
+  }
+  return out;
+}
+
+void apply_answers(Profile const &, Table &root, Machine &m) {
+  for (Table &t : root.tables("answer")) {
+    ScriptedAnswer a;
+    if (!t.has("int"))
+      t.fail("int", "an answer needs the interrupt number (int = 0x2F)");
+    a.vector = t.u8("int", 0);
+    a.where = t.where("int");
+    a.match = read_regs<ScriptedAnswer::Match>(t);
+    Table out = t.sub("out");
+    a.set = read_regs<ScriptedAnswer::Set>(out);
+    if (out.has("carry"))
+      a.carry = out.flag("carry", false) ? 1 : 0;
+    t.str("note", "");
+    m.add_answer(std::move(a));
+  }
+}
+
+void apply_memory(Table &root, Machine &m) {
+  for (Table &t : root.tables("memory")) {
+    if (!t.has("at"))
+      t.fail("at", "a memory row needs its address (at = \"F000:FFF5\")");
+    SegOff a = t.addr("at", {});
+    int kinds = t.has("text") + t.has("bytes") + t.has("word") + t.has("fill");
+    if (kinds != 1)
+      t.fail("at", "a memory row needs exactly one of text, bytes, word, fill");
+    std::vector<uint8_t> b;
+    if (t.has("text"))
+      b = t.bytes("text");
+    else if (t.has("bytes"))
+      b = t.bytes("bytes");
+    else if (t.has("word")) {
+      uint16_t w = t.u16("word", 0);
+      b = {uint8_t(w & 0xFF), uint8_t(w >> 8)};
+    } else {
+      uint8_t f = t.u8("fill", 0);
+      b.assign(t.integer("count", 1, 1, 0x10000), f);
+    }
+    if (!t.has("fill") && t.has("count"))
+      t.fail("count", "count goes with fill only");
+    t.str("note", "");
+    m.write_bytes(a.seg, a.off, b.data(), b.size());
+  }
+}
+
+void apply_vectors(Table &root, Machine &m) {
+  for (Table &t : root.tables("vector")) {
+    if (!t.has("n") || !t.has("at"))
+      t.fail("n", "a vector row needs n (the vector) and at (seg:off)");
+    uint8_t n = t.u8("n", 0);
+    SegOff a = t.addr("at", {});
+    t.str("note", "");
+    m.set_vector(n, a.seg, a.off);
+  }
+}
+
+} // namespace
+
+void register_device(int order, DeviceFactory f) {
+  registry().push_back(Registered{order, f});
+}
+
+std::unique_ptr<Machine> build_machine(const Profile &p, TimeMode mode) {
+  auto m = std::make_unique<Machine>();
+  m->time_mode = mode;
+  std::vector<Registered> regs = registry();
+  std::stable_sort(regs.begin(), regs.end(),
+                   [](const Registered &a, const Registered &b) {
+                     return a.order < b.order;
+                   });
+  for (const Registered &r : regs)
+    m->add_device(r.make());
+
+  Table root = p.reader();
+  root.str("description", "");
+  // Every device reads its own keys of its table; tables may be shared.
+  for (auto &d : m->devices())
+    if (d->section()) {
+      Table t = root.sub(d->section());
+      d->configure(t);
+    }
+  for (auto &d : m->devices())
+    d->install(*m);
+  apply_vectors(root, *m);
+  apply_memory(root, *m);
+  apply_answers(p, root, *m);
+  p.check_all_read();
+  return m;
+}
+
+} // namespace sim

@@ -1,0 +1,176 @@
+#include "platform/sim/dos.h"
+
+#include <ctime>
+
+#include "platform/sim/keyboard.h"
+#include "platform/sim/video.h"
+
+namespace sim {
+
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t days_from_civil(int y, int m, int d) {
+  y -= m <= 2;
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+} // namespace
+
+WallTime wall_time(const Machine &m) {
+  int64_t us = m.clock_base * 1000000 + int64_t(m.now_us());
+  int64_t secs = us / 1000000;
+  int64_t days = secs / 86400, rem = secs % 86400;
+  // Civil date from days (inverse of days_from_civil).
+  int64_t z = days + 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t y = yoe + era * 400;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  int d = int(doy - (153 * mp + 2) / 5 + 1);
+  int mo = int(mp < 10 ? mp + 3 : mp - 9);
+  WallTime w;
+  w.year = int(y + (mo <= 2));
+  w.month = mo;
+  w.day = d;
+  w.wday = int((days + 4) % 7); // 1970-01-01 was a Thursday
+  w.hour = int(rem / 3600);
+  w.min = int(rem / 60 % 60);
+  w.sec = int(rem % 60);
+  w.hundredths = int(us / 10000 % 100);
+  return w;
+}
+
+void Clock::configure(Table &t) {
+  std::string s = t.str("start", "1998-02-10 14:05:09");
+  int y, mo, d, h, mi, se;
+  char extra;
+  if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &se,
+                  &extra) != 6 ||
+      y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 ||
+      mi > 59 || se > 59 || h < 0 || mi < 0 || se < 0)
+    t.fail("start", "expected \"YYYY-MM-DD HH:MM:SS\" (years 1980 to 2099)");
+  start = days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60 + se;
+}
+
+void Clock::install(Machine &m) {
+  if (m.time_mode == TimeMode::Real) {
+    std::time_t now = std::time(nullptr);
+    std::tm lt;
+    localtime_r(&now, &lt);
+    m.clock_base =
+        days_from_civil(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday) * 86400 +
+        lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec;
+  } else {
+    m.clock_base = start;
+  }
+}
+
+void Dos::configure(Table &t) { break_check = t.flag("break", break_check); }
+
+void Dos::stdout_char(Machine &m, uint8_t c) {
+  if (redirected) {
+    captured.push_back(char(c));
+    return;
+  }
+  m.find<Video>()->teletype(m, c);
+}
+
+bool Dos::service(Machine &m, Regs &r) {
+  switch (r.ah()) {
+  case 0x02:
+    stdout_char(m, r.dl());
+    r.set_al(r.dl());
+    return true;
+  case 0x06:
+    if (r.dl() != 0xFF) {
+      stdout_char(m, r.dl());
+      r.set_al(r.dl());
+      return true;
+    }
+    return false;
+  case 0x08: { // character input without echo
+    Regs k;
+    m.interrupt(0x16, k);
+    r.set_al(k.al());
+    return true;
+  }
+  case 0x09:
+    for (uint16_t off = r.dx;; ++off) {
+      uint8_t c = m.rd8(r.ds, off);
+      if (c == '$')
+        break;
+      stdout_char(m, c);
+    }
+    r.set_al('$');
+    return true;
+  case 0x0C: { // flush the type-ahead buffer
+    m.wr16(0x40, 0x1C, m.rd16(0x40, 0x1A));
+    return true;
+  }
+  case 0x2A: {
+    WallTime w = wall_time(m);
+    r.cx = uint16_t(w.year);
+    r.set_dh(uint8_t(w.month));
+    r.set_dl(uint8_t(w.day));
+    r.set_al(uint8_t(w.wday));
+    return true;
+  }
+  case 0x2C: {
+    WallTime w = wall_time(m);
+    r.set_ch(uint8_t(w.hour));
+    r.set_cl(uint8_t(w.min));
+    r.set_dh(uint8_t(w.sec));
+    r.set_dl(uint8_t(w.hundredths));
+    return true;
+  }
+  case 0x33:
+    if (r.al() == 0x00) {
+      r.set_dl(break_check ? 1 : 0);
+      return true;
+    }
+    if (r.al() == 0x01) {
+      break_check = r.dl() != 0;
+      return true;
+    }
+    return false;
+  case 0x40:
+    if (r.bx == 1 || r.bx == 2) {
+      for (uint16_t i = 0; i < r.cx; ++i) {
+        uint8_t c = m.rd8(r.ds, uint16_t(r.dx + i));
+        if (r.bx == 2)
+          m.find<Video>()->teletype(m, c); // standard error stays on screen
+        else
+          stdout_char(m, c);
+      }
+      r.ax = r.cx;
+      r.cf = false;
+      return true;
+    }
+    r.ax = 0x0006; // invalid handle
+    r.cf = true;
+    return true;
+  case 0x4C:
+    m.terminate(r.al());
+  default:
+    return false;
+  }
+}
+
+void Dos::install(Machine &m) {
+  m.set_vector(0x21, 0x0116, 0x109E);
+  m.set_vector(0x20, 0x0116, 0x1094);
+  m.set_vector(0x2F, 0x0116, 0x10B0);
+  m.add_service(0x21, [this](Machine &mm, Regs &r) { return service(mm, r); });
+}
+
+SIM_DEVICE(Clock, 15);
+SIM_DEVICE(Dos, 40);
+
+} // namespace sim

@@ -1,0 +1,50 @@
+#ifndef KORVANE_SIM_DOS_H
+#define KORVANE_SIM_DOS_H
+
+#include <string>
+
+#include "platform/sim/device.h"
+
+namespace sim {
+
+// The DOS kernel services the console and the shell use: character and
+// handle output (to the screen, or to a capture when standard output is
+// redirected), the keyboard buffer flush, date and time, Ctrl-Break
+// checking and the end of the program.
+class Dos : public Device {
+public:
+  const char *section() const override { return "dos"; }
+  void configure(Table &t) override;
+  void install(Machine &m) override;
+
+  bool break_check = false; // DOS Ctrl-Break checking
+  bool redirected = false;  // standard output goes to `captured`
+  std::string captured;
+
+  // Writes one character to standard output.
+  void stdout_char(Machine &m, uint8_t c);
+
+private:
+  bool service(Machine &m, Regs &r);
+};
+
+// The wall clock of the machine: a fixed start in headless runs (virtual
+// time moves it on), the host's local time in the terminal.
+class Clock : public Device {
+public:
+  const char *section() const override { return "clock"; }
+  void configure(Table &t) override;
+  void install(Machine &m) override;
+
+  int64_t start = 0; // seconds since 1970, as a local wall-clock time
+};
+
+// Broken-down wall-clock time of the machine now.
+struct WallTime {
+  int year, month, day, wday, hour, min, sec, hundredths;
+};
+WallTime wall_time(const Machine &m);
+
+} // namespace sim
+
+#endif

@@ -1,0 +1,230 @@
+#include "shell/gui.h"
+
+#include "console/keyboard.h"
+#include "console/machine.h"
+#include "console/screen.h"
+#include "pages/hardware/hardware.h"
+#include "pages/software/software.h"
+
+byte Scr, row, y, CBFlagState, LockState;
+
+namespace {
+
+// Pages not built yet show their caption and status message on an empty
+// panel; each is replaced by its page operation when that page lands.
+template <byte R> void EmptyPage() {
+  row = 3;
+  KorvaneGUI::PutCaptionAndMsg(R);
+}
+
+struct CALENDAR {
+  word year, day, month, wday, hour, min, sec;
+};
+
+const char *const WDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char *const Months[13] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+const char ReleaseText[] = "Release date Feb 10 1998";
+const char ReservedText[] = "All rights reserved.";
+
+} // namespace
+
+const PageOp PageTable[15] = {
+    0,
+    0,
+    0,
+    KorvaneHWare::GetHardwareInfo,
+    KorvaneSWare::GetOSInfo,
+    EmptyPage<5>,  // Memory
+    EmptyPage<6>,  // Video
+    EmptyPage<7>,  // Disk
+    EmptyPage<8>,  // Ports
+    EmptyPage<9>,  // IRQ
+    EmptyPage<10>, // CMOS
+    KorvaneGUI::ShowHelpInfo,
+    KorvaneGUI::ShowAboutInfo,
+    EmptyPage<13>, // Network
+    KorvaneGUI::QuitReally,
+};
+
+void KorvaneGUI::PrepareKorvane() {
+  Scr = 0;
+  LockState = 0;
+  CBFlagState = 0;
+  CBFlagState = GetCBFlagState();
+  SetCBFlagState(0);
+  LockState = peekb(0x40, 0x17);
+  pokeb(0x40, 0x17, (byte)(LockState & 0x0E));
+  pokeb(0x40, 0x17, (byte)(peekb(0x40, 0x17) | 0x20));
+}
+
+void KorvaneGUI::MarkEntry(byte r, byte selected) {
+  textbackground(selected ? 3 : 9);
+  textcolor(selected ? 5 : 11);
+  _Center(1, 13, r, ProgNames[r]);
+}
+
+void KorvaneGUI::PutCaptionAndMsg(byte prog) {
+  Scr = prog;
+  GetChAttr(1, 24);
+  for (y = 3; y <= 23; ++y)
+    SetChAttr(16, y, chr, at, 63);
+  SetXYPosT(17, 2);
+  textbackground(9);
+  textcolor(7);
+  cprintf("%s", ProgCaptions[Scr]);
+  SetXYPosT(2, 25);
+  textbackground(7);
+  textcolor(1);
+  cprintf("%s", ProgMessages[Scr]);
+}
+
+void KorvaneGUI::ChkKbd() {
+  if (ReadKbdPort() >= KEY_RELEASE) {
+    FlushKbdBuf();
+    return;
+  }
+  switch (ReadKbdPort()) {
+  case KEY_F1:
+    ShowHelpInfo();
+    return;
+  case KEY_F10:
+    QuitReally();
+    return;
+  case KEY_UP:
+    if (Scr == 3) {
+      MarkEntry(3, 0);
+      MarkEntry(14, 1);
+      QuitReally();
+      return;
+    }
+    MarkEntry(Scr, 0);
+    MarkEntry((byte)(Scr - 1), 1);
+    PageTable[Scr - 1]();
+    delay(125);
+    return;
+  case KEY_DOWN:
+    if (Scr == 14) {
+      MarkEntry(14, 0);
+      MarkEntry(3, 1);
+      KorvaneHWare::GetHardwareInfo();
+      return;
+    }
+    MarkEntry(Scr, 0);
+    MarkEntry((byte)(Scr + 1), 1);
+    PageTable[Scr + 1]();
+    delay(125);
+    return;
+  default:
+    FlushKbdBuf();
+    return;
+  }
+}
+
+void KorvaneGUI::TurnPage() {
+  SetXYPosT(49, 23);
+  textbackground(9);
+  textcolor(15);
+  cprintf("Press <Page Down> to continue.");
+  while (ReadKbdPort() != KEY_PGDN) {
+  }
+  PutCaptionAndMsg(Scr);
+  row = 3;
+}
+
+void KorvaneGUI::GetDateAndTime() {
+  CALENDAR c;
+  REGS r = {};
+  r.h.ah = 0x2A;
+  int86(0x21, &r, &r);
+  c.year = r.x.cx;
+  c.month = r.h.dh;
+  c.day = r.h.dl;
+  c.wday = r.h.al;
+  r.h.ah = 0x2C;
+  int86(0x21, &r, &r);
+  c.hour = r.h.ch;
+  c.min = r.h.cl;
+  c.sec = r.h.dh;
+  SetXYPosT(54, 25);
+  textbackground(7);
+  textcolor(0);
+  // DOS answers 0-6 and 1-12; anything else shows "???" rather than
+  // reading past the name tables.
+  cprintf("\xB3 %03s %02u-%03s-%04u %02u:%02u:%02u",
+          c.wday < 7 ? WDays[c.wday] : Months[0], c.day,
+          c.month < 13 ? Months[c.month] : Months[0], c.year, c.hour, c.min,
+          c.sec);
+}
+
+void KorvaneGUI::ShowHelpInfo() {
+  row = 3;
+  MarkEntry(Scr, 0);
+  MarkEntry(11, 1);
+  PutCaptionAndMsg(11);
+  textbackground(9);
+  textcolor(7);
+  _Center(15, 80, row++, BannerText);
+  _Center(15, 80, row++, ReleaseText);
+  _Center(15, 80, row++, RightsText);
+  _Center(15, 80, row++, ReservedText);
+}
+
+void KorvaneGUI::ShowAboutInfo() {
+  PutCaptionAndMsg(12);
+  textbackground(9);
+  textcolor(7);
+  _Center(15, 80, 3, BannerText);
+  _Center(15, 80, 4, ReleaseText);
+  _Center(15, 80, 5, RightsText);
+  _Center(15, 80, 6, ReservedText);
+  _Center(15, 80, 8,
+          "Please tell me ideas how could I make this program better");
+  _Center(15, 80, 9,
+          "and if you find bugs or you think that something does not");
+  _Center(15, 80, 10, "work properly. Please let *me* also know about it.");
+  _Center(15, 80, 12, "Write to: korvane@example.org");
+  _Center(15, 80, 14, "Thanks to Aino Aalto, Bruno Berg,");
+  _Center(15, 80, 15, "Carla Castell and Dan Dahl for their help.");
+}
+
+void KorvaneGUI::QuitReally() {
+  row = 10;
+  MarkEntry(Scr, 0);
+  MarkEntry(14, 1);
+  PutCaptionAndMsg(14);
+  textbackground(9);
+  textcolor(15);
+  _Center(15, 80, row++, "Do you really want to quit System Korvane?");
+  _Center(15, 80, row++, "Press <Y> to quit this program");
+  _Center(15, 80, row++, "Press <N> to return back to XJ");
+  for (;;) {
+    byte k = ReadKbdPort();
+    if (k == KEY_Y)
+      ExitProgram(0);
+    if (k == KEY_N)
+      return;
+  }
+}
+
+void KorvaneGUI::ExitProgram(byte opt) {
+  if (opt == 0) {
+    SetCBFlagState(CBFlagState);
+    pokeb(0x40, 0x17, LockState);
+    SetXYPosT(1, 25);
+    textbackground(0);
+    textcolor(7);
+    cprintf(" ");
+    GetChAttr(1, 25);
+    SetChAttr(1, 25, chr, at, 80);
+    SetXYPosT(1, 24);
+    FlushKbdBuf();
+    Exit(0);
+  }
+  if (opt == 1) {
+    Center("System Korvane terminated by a user! \n");
+    FlushKbdBuf();
+    Exit(1);
+  }
+}

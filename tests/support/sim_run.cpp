@@ -1,0 +1,32 @@
+#include "tests/support/sim_run.h"
+
+#include "platform/sim/profile.h"
+
+namespace testing_support {
+
+std::unique_ptr<sim::Machine> MakeMachine(const std::string &extra_toml,
+                                          const std::string &base) {
+  sim::Profile p = sim::Profile::builtin(base);
+  if (!extra_toml.empty())
+    p = sim::Profile::merge(std::move(p),
+                            sim::Profile::parse(extra_toml, "test.toml"));
+  auto m = sim::build_machine(p, sim::TimeMode::Virtual);
+  sim::set_current(m.get());
+  return m;
+}
+
+sim::RunResult Run(const std::string &keys, const std::string &extra_toml,
+                   sim::RunOptions opts, const std::string &base) {
+  auto m = MakeMachine(extra_toml, base);
+  opts.keys = keys;
+  return sim::run_headless(*m, opts);
+}
+
+std::string Trimmed(const sim::Snapshot &s, int y) {
+  std::string l = s.line(y);
+  while (!l.empty() && l.back() == ' ')
+    l.pop_back();
+  return l;
+}
+
+} // namespace testing_support
