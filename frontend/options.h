@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/sim/machine.h"
+#include "platform/sim/run.h"
 
 namespace frontend {
 

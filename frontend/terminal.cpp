@@ -1,10 +1,383 @@
+// The simulated PC in a terminal: the text screen drawn with ncurses, keys
+// turned into scan codes.
 #include "frontend/options.h"
 
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <ncurses.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/sim/keyboard.h"
+#include "platform/sim/screen.h"
+#include "platform/sim/video.h"
 
 namespace frontend {
-int run_terminal(sim::Machine &) {
-  std::fprintf(stderr, "korvane-sim: terminal mode not built yet\n");
-  return 2;
+
+namespace {
+
+// Thrown inside the program's call stack to end the simulation from the
+// host side (Ctrl-C, SIGTERM, SIGHUP).
+struct HostQuit {
+  int code;
+};
+
+volatile std::sig_atomic_t g_signal = 0;
+bool g_curses_active = false;
+
+void on_term_signal(int sig) { g_signal = sig; }
+
+void on_fatal_signal(int sig) {
+  // Give the terminal back before the default action ends the process.
+  if (g_curses_active)
+    endwin();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
 }
+
+// Red, green and blue (0-1000) of the sixteen text colours.
+const short kPalette[16][3] = {
+    {0, 0, 0},       {0, 0, 667},     {0, 667, 0},     {0, 667, 667},
+    {667, 0, 0},     {667, 0, 667},   {667, 333, 0},   {667, 667, 667},
+    {333, 333, 333}, {333, 333, 1000}, {333, 1000, 333}, {333, 1000, 1000},
+    {1000, 333, 333}, {1000, 333, 1000}, {1000, 1000, 333}, {1000, 1000, 1000},
+};
+// Text colour -> ANSI colour number when the palette cannot be set.
+const short kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// Nearest colour of the xterm 256-colour cube.
+short cube_index(const short rgb[3]) {
+  static const int levels[6] = {0, 95, 135, 175, 215, 255};
+  int idx[3];
+  for (int c = 0; c < 3; ++c) {
+    int v = rgb[c] * 255 / 1000, best = 0;
+    for (int i = 1; i < 6; ++i)
+      if (std::abs(levels[i] - v) < std::abs(levels[best] - v))
+        best = i;
+    idx[c] = best;
+  }
+  return short(16 + 36 * idx[0] + 6 * idx[1] + idx[2]);
+}
+
+class Terminal {
+public:
+  explicit Terminal(sim::Machine &m) : m_(m) {}
+  int run();
+
+private:
+  void setup_colours();
+  short colour(int text_colour) const { return colours_[text_colour & 15]; }
+  int pair(uint8_t attr);
+  void render(bool force = false);
+  void wait_input(int timeout_ms);
+  void key(int ch);
+  void release_due();
+  uint64_t now_ms() const {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+  }
+
+  sim::Machine &m_;
+  sim::Keyboard *kbd_ = nullptr;
+  short colours_[16] = {};
+  short pairs_[256] = {};
+  short next_pair_ = 1;
+  sim::Snapshot shown_;
+  bool shown_valid_ = false;
+  bool too_small_ = false;
+  uint64_t last_render_ = 0;
+  // Keys currently down: when their synthesised release falls due.
+  struct Held {
+    const sim::KeyDef *key;
+    uint64_t release_ms;
+  };
+  Held held_[8] = {};
+  static constexpr uint64_t kHoldMs = 150;
+};
+
+void Terminal::setup_colours() {
+  start_color();
+  if (can_change_color() && COLORS >= 32) {
+    for (short i = 0; i < 16; ++i) {
+      init_color(short(16 + i), kPalette[i][0], kPalette[i][1],
+                 kPalette[i][2]);
+      colours_[i] = short(16 + i);
+    }
+  } else if (COLORS >= 256) {
+    for (int i = 0; i < 16; ++i)
+      colours_[i] = cube_index(kPalette[i]);
+  } else {
+    for (int i = 0; i < 16; ++i)
+      colours_[i] = COLORS >= 16 ? kAnsi[i] : short(kAnsi[i] & 7);
+  }
+}
+
+int Terminal::pair(uint8_t attr) {
+  attr &= 0x7F; // blink is not shown
+  if (!pairs_[attr] && next_pair_ < COLOR_PAIRS) {
+    init_pair(next_pair_, colour(attr & 15), colour((attr >> 4) & 7));
+    pairs_[attr] = next_pair_++;
+  }
+  return pairs_[attr];
+}
+
+void Terminal::render(bool force) {
+  if (LINES < 25 || COLS < 80) {
+    if (!too_small_ || force) {
+      erase();
+      mvaddstr(0, 0, "korvane-sim needs a terminal of at least 80x25");
+      refresh();
+    }
+    too_small_ = true;
+    shown_valid_ = false;
+    return;
+  }
+  if (too_small_) {
+    too_small_ = false;
+    force = true;
+    erase();
+  }
+  sim::Snapshot s = sim::snapshot(m_);
+  bool changed = false;
+  for (int r = 0; r < sim::Snapshot::kRows; ++r)
+    for (int c = 0; c < sim::Snapshot::kCols; ++c) {
+      const sim::Cell &cell = s.cells[r][c];
+      if (!force && shown_valid_ && cell == shown_.cells[r][c])
+        continue;
+      wchar_t wc[2] = {wchar_t(sim::cp437_unicode(cell.ch)), 0};
+      cchar_t cc;
+      int low_colours = COLORS < 16 && (cell.attr & 0x08);
+      setcchar(&cc, wc, low_colours ? A_BOLD : A_NORMAL,
+               short(pair(cell.attr)), nullptr);
+      mvadd_wch(r, c, &cc);
+      changed = true;
+    }
+  if (force || !shown_valid_ || s.cursor_hidden != shown_.cursor_hidden ||
+      s.cursor_row != shown_.cursor_row || s.cursor_col != shown_.cursor_col)
+    changed = true;
+  if (changed) {
+    if (s.cursor_hidden || s.cursor_row >= 25 || s.cursor_col >= 80) {
+      curs_set(0);
+    } else {
+      curs_set(1);
+      move(s.cursor_row, s.cursor_col);
+    }
+    refresh();
+  }
+  shown_ = s;
+  shown_valid_ = true;
+  last_render_ = now_ms();
+}
+
+void Terminal::release_due() {
+  uint64_t now = now_ms();
+  for (Held &h : held_)
+    if (h.key && now >= h.release_ms) {
+      kbd_->break_at(m_, *h.key, m_.now_us());
+      h.key = nullptr;
+    }
+}
+
+void Terminal::key(int ch) {
+  const char *name = nullptr;
+  char letter[2] = {0, 0};
+  switch (ch) {
+  case KEY_UP:
+    name = "Up";
+    break;
+  case KEY_DOWN:
+    name = "Down";
+    break;
+  case KEY_LEFT:
+    name = "Left";
+    break;
+  case KEY_RIGHT:
+    name = "Right";
+    break;
+  case KEY_NPAGE:
+    name = "PgDn";
+    break;
+  case KEY_PPAGE:
+    name = "PgUp";
+    break;
+  case KEY_HOME:
+    name = "Home";
+    break;
+  case KEY_END:
+    name = "End";
+    break;
+  case KEY_IC:
+    name = "Ins";
+    break;
+  case KEY_DC:
+    name = "Del";
+    break;
+  case KEY_ENTER:
+  case '\n':
+  case '\r':
+    name = "Enter";
+    break;
+  case KEY_BACKSPACE:
+  case 127:
+  case 8:
+    name = "Backspace";
+    break;
+  case '\t':
+    name = "Tab";
+    break;
+  case 27:
+    name = "Esc";
+    break;
+  case ' ':
+    name = "Space";
+    break;
+  default:
+    if (ch >= KEY_F(1) && ch <= KEY_F(12)) {
+      static const char *const f[12] = {"F1", "F2", "F3", "F4",
+                                         "F5", "F6", "F7", "F8",
+                                         "F9", "F10", "F11", "F12"};
+      name = f[ch - KEY_F(1)];
+    } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+               (ch >= '0' && ch <= '9')) {
+      letter[0] = char(ch);
+      name = letter;
+    }
+  }
+  if (!name)
+    return;
+  const sim::KeyDef *k = sim::key_by_name(name);
+  if (!k)
+    return;
+  uint64_t release = now_ms() + kHoldMs;
+  for (Held &h : held_)
+    if (h.key == k) {
+      // The terminal repeats a held key: a typematic make, release later.
+      kbd_->make_at(m_, *k, m_.now_us());
+      h.release_ms = release;
+      return;
+    }
+  kbd_->make_at(m_, *k, m_.now_us());
+  for (Held &h : held_)
+    if (!h.key) {
+      h = Held{k, release};
+      return;
+    }
+  kbd_->break_at(m_, *k, m_.now_us() + kHoldMs * 1000);
+}
+
+void Terminal::wait_input(int timeout_ms) {
+  if (g_signal)
+    throw HostQuit{128 + int(g_signal)};
+  timeout(timeout_ms < 0 ? 0 : timeout_ms);
+  int ch = getch();
+  while (ch != ERR) {
+    if (ch == 3) // Ctrl-C: the host-side way out
+      throw HostQuit{130};
+    if (ch == KEY_RESIZE)
+      render(true);
+    else
+      key(ch);
+    timeout(0);
+    ch = getch();
+  }
+  release_due();
+  m_.advance_us(0); // catch the machine's clock up with real time
+}
+
+int Terminal::run() {
+  std::setlocale(LC_ALL, "");
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "korvane-sim: the terminal mode needs a terminal "
+                         "(use --headless for scripted runs)\n");
+    return 2;
+  }
+  kbd_ = m_.find<sim::Keyboard>();
+  std::signal(SIGTERM, on_term_signal);
+  std::signal(SIGHUP, on_term_signal);
+  std::signal(SIGINT, on_term_signal);
+  std::signal(SIGSEGV, on_fatal_signal);
+  std::signal(SIGABRT, on_fatal_signal);
+  std::signal(SIGBUS, on_fatal_signal);
+  std::signal(SIGFPE, on_fatal_signal);
+
+  set_escdelay(25);
+  initscr();
+  g_curses_active = true;
+  if (LINES < 25 || COLS < 80) {
+    int w = COLS, h = LINES;
+    endwin();
+    g_curses_active = false;
+    std::fprintf(stderr,
+                 "korvane-sim: the terminal is %dx%d; it needs at least "
+                 "80x25\n",
+                 w, h);
+    return 2;
+  }
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  if (has_colors())
+    setup_colours();
+
+  m_.on_idle_poll = [this](sim::Machine &) {
+    if (now_ms() - last_render_ >= 15)
+      render();
+    wait_input(20);
+  };
+  m_.on_real_wait = [this](sim::Machine &m, uint64_t until_us) {
+    while (m.real_now_us() < until_us) {
+      render();
+      uint64_t left_ms = (until_us - m.real_now_us()) / 1000;
+      if (g_signal)
+        throw HostQuit{128 + int(g_signal)};
+      timeout(int(left_ms > 20 ? 20 : left_ms));
+      int ch = getch();
+      if (ch == 3)
+        throw HostQuit{130};
+      if (ch == KEY_RESIZE)
+        render(true);
+      else if (ch != ERR)
+        key(ch);
+      release_due();
+    }
+  };
+
+  int code = 0;
+  const char *how = "";
+  sim::set_current(&m_);
+  try {
+    code = korvane_main();
+    how = "returned";
+  } catch (const sim::ProgramExit &e) {
+    code = e.code;
+    how = "ended";
+  } catch (const HostQuit &q) {
+    code = q.code;
+    how = "stopped";
+  } catch (...) {
+    endwin();
+    g_curses_active = false;
+    throw;
+  }
+  m_.on_idle_poll = nullptr;
+  m_.on_real_wait = nullptr;
+  endwin();
+  g_curses_active = false;
+  std::fprintf(stderr, "korvane-sim: System Korvane %s with exit code %d\n",
+               how, code);
+  return code;
+}
+
+} // namespace
+
+int run_terminal(sim::Machine &m) { return Terminal(m).run(); }
+
 } // namespace frontend

@@ -68,7 +68,7 @@ void Video::set_cursor(Machine &m, int col, int row) {
   m.wr8(0x40, 0x51, uint8_t(row));
 }
 
-void Video::scroll(Machine &m, int n, uint8_t a, int top, int left, int bottom,
+void Video::scroll_window(Machine &m, int n, uint8_t a, int top, int left, int bottom,
                    int right, bool up) {
   uint16_t seg = segment(m);
   int height = bottom - top + 1;
@@ -123,7 +123,7 @@ void Video::teletype(Machine &m, uint8_t c) {
   if (row >= kRows) {
     // The new line takes the attribute of the cell at the cursor.
     uint8_t a = m.rd8(seg, uint16_t(((kRows - 1) * kCols + col) * 2 + 1));
-    scroll(m, 1, a, 0, 0, kRows - 1, kCols - 1, true);
+    scroll_window(m, 1, a, 0, 0, kRows - 1, kCols - 1, true);
     row = kRows - 1;
   }
   set_cursor(m, col, row);
@@ -158,7 +158,7 @@ bool Video::service(Machine &m, Regs &r) {
     return true;
   case 0x06:
   case 0x07:
-    scroll(m, r.al(), r.bh(), r.ch(), r.cl(), std::min<int>(r.dh(), kRows - 1),
+    scroll_window(m, r.al(), r.bh(), r.ch(), r.cl(), std::min<int>(r.dh(), kRows - 1),
            std::min<int>(r.dl(), kCols - 1), r.ah() == 0x06);
     return true;
   case 0x08: // read character and attribute at the cursor

@@ -31,7 +31,7 @@ public:
 
 private:
   bool service(Machine &m, Regs &r);
-  void scroll(Machine &m, int lines, uint8_t attr, int top, int left,
+  void scroll_window(Machine &m, int lines, uint8_t attr, int top, int left,
               int bottom, int right, bool up);
 };
 
