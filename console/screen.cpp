@@ -14,17 +14,9 @@ const byte kCols = 80, kRows = 25;
 byte attr;
 bool attr_ready;
 
-// The console's attribute starts as that of the cell under the cursor,
-// blink bit cleared.
 void init_attr() {
-  if (attr_ready)
-    return;
-  REGS r = {};
-  r.h.ah = 0x08;
-  r.h.bh = 0;
-  int86(0x10, &r, &r);
-  attr = (byte)(r.h.ah & 0x7F);
-  attr_ready = true;
+  if (!attr_ready)
+    InitConsole();
 }
 
 void bios_cursor(byte col0, byte row0) {
@@ -131,6 +123,15 @@ void out_char(char c, void *ctx) {
 }
 
 } // namespace
+
+void InitConsole() {
+  REGS r = {};
+  r.h.ah = 0x08;
+  r.h.bh = 0;
+  int86(0x10, &r, &r);
+  attr = (byte)(r.h.ah & 0x7F);
+  attr_ready = true;
+}
 
 void SetXYPosT(byte x, byte y) { bios_cursor((byte)(x - 1), (byte)(y - 1)); }
 

@@ -26,6 +26,11 @@ void _Center(byte X1, byte X2, byte y, const char *s);
 // CR LF.
 void StdOut(const char *s);
 
+// Takes the console's attribute from the cell under the cursor (blink bit
+// cleared), as at program start. Called first thing by main; the console
+// also does it on first use.
+void InitConsole();
+
 void cprintf(const char *fmt, ...);
 void textcolor(byte colour);
 void textbackground(byte colour);

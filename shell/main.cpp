@@ -64,6 +64,7 @@ byte WaitFor(byte a, byte b) {
 } // namespace
 
 int main() {
+  InitConsole();
   KorvaneGUI::PrepareKorvane();
 
   Center(BannerText);

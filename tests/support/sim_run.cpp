@@ -1,5 +1,6 @@
 #include "tests/support/sim_run.h"
 
+#include "console/screen.h"
 #include "platform/sim/profile.h"
 
 namespace testing_support {
@@ -12,6 +13,7 @@ std::unique_ptr<sim::Machine> MakeMachine(const std::string &extra_toml,
                             sim::Profile::parse(extra_toml, "test.toml"));
   auto m = sim::build_machine(p, sim::TimeMode::Virtual);
   sim::set_current(m.get());
+  InitConsole(); // as at program start
   return m;
 }
 
