@@ -17,7 +17,7 @@ std::unique_ptr<sim::Machine> MakeMachine(const std::string &extra_toml = "",
                                           const std::string &base = "default");
 
 // Runs the program headless on a machine made as above.
-sim::RunResult Run(const std::string &keys, const std::string &extra_toml = "",
+sim::RunResult RunKorvane(const std::string &keys, const std::string &extra_toml = "",
                    sim::RunOptions opts = {},
                    const std::string &base = "default");
 
