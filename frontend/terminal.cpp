@@ -43,9 +43,9 @@ void on_fatal_signal(int sig) {
 
 // Red, green and blue (0-1000) of the sixteen text colours.
 const short kPalette[16][3] = {
-    {0, 0, 0},       {0, 0, 667},     {0, 667, 0},     {0, 667, 667},
-    {667, 0, 0},     {667, 0, 667},   {667, 333, 0},   {667, 667, 667},
-    {333, 333, 333}, {333, 333, 1000}, {333, 1000, 333}, {333, 1000, 1000},
+    {0, 0, 0},        {0, 0, 667},       {0, 667, 0},       {0, 667, 667},
+    {667, 0, 0},      {667, 0, 667},     {667, 333, 0},     {667, 667, 667},
+    {333, 333, 333},  {333, 333, 1000},  {333, 1000, 333},  {333, 1000, 1000},
     {1000, 333, 333}, {1000, 333, 1000}, {1000, 1000, 333}, {1000, 1000, 1000},
 };
 // Text colour -> ANSI colour number when the palette cannot be set.
@@ -106,8 +106,7 @@ void Terminal::setup_colours() {
   start_color();
   if (can_change_color() && COLORS >= 32) {
     for (short i = 0; i < 16; ++i) {
-      init_color(short(16 + i), kPalette[i][0], kPalette[i][1],
-                 kPalette[i][2]);
+      init_color(short(16 + i), kPalette[i][0], kPalette[i][1], kPalette[i][2]);
       colours_[i] = short(16 + i);
     }
   } else if (COLORS >= 256) {
@@ -154,8 +153,8 @@ void Terminal::render(bool force) {
       wchar_t wc[2] = {wchar_t(sim::cp437_unicode(cell.ch)), 0};
       cchar_t cc;
       int low_colours = COLORS < 16 && (cell.attr & 0x08);
-      setcchar(&cc, wc, low_colours ? A_BOLD : A_NORMAL,
-               short(pair(cell.attr)), nullptr);
+      setcchar(&cc, wc, low_colours ? A_BOLD : A_NORMAL, short(pair(cell.attr)),
+               nullptr);
       mvadd_wch(r, c, &cc);
       changed = true;
     }
@@ -240,9 +239,8 @@ void Terminal::key(int ch) {
     break;
   default:
     if (ch >= KEY_F(1) && ch <= KEY_F(12)) {
-      static const char *const f[12] = {"F1", "F2", "F3", "F4",
-                                         "F5", "F6", "F7", "F8",
-                                         "F9", "F10", "F11", "F12"};
+      static const char *const f[12] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                        "F7", "F8", "F9", "F10", "F11", "F12"};
       name = f[ch - KEY_F(1)];
     } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
                (ch >= '0' && ch <= '9')) {
@@ -263,7 +261,16 @@ void Terminal::key(int ch) {
       h.release_ms = release;
       return;
     }
-  kbd_->make_at(m_, *k, m_.now_us());
+  // A terminal reports no releases: a different key means the one before
+  // has gone up, so its break comes before the new make.
+  uint64_t t = m_.now_us();
+  for (Held &h : held_)
+    if (h.key) {
+      kbd_->break_at(m_, *h.key, m_.now_us());
+      h.key = nullptr;
+      t = m_.now_us() + kbd_->prefix_us + 1; // after the whole break
+    }
+  kbd_->make_at(m_, *k, t);
   for (Held &h : held_)
     if (!h.key) {
       h = Held{k, release};

@@ -1,0 +1,146 @@
+// Machine profiles: the format's features and its error messages.
+#include <gtest/gtest.h>
+
+#include "console/machine.h"
+#include "platform/sim/device.h"
+#include "platform/sim/profile.h"
+#include "tests/support/sim_run.h"
+
+namespace {
+
+using testing_support::MakeMachine;
+
+std::string error_of(const std::string &text) {
+  try {
+    sim::Profile p = sim::Profile::parse(text, "bad.toml");
+    sim::build_machine(p, sim::TimeMode::Virtual);
+  } catch (const sim::ProfileError &e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(Profile, ErrorsNameFileLineAndKey) {
+  struct {
+    const char *text, *error;
+  } cases[] = {
+      {"[bios]\nmodel = 0x1FF\n",
+       "bad.toml:2: key 'bios.model': value 511 out of range (0 to 255)"},
+      {"[bios]\nmodle = 1\n", "bad.toml:2: key 'bios.modle': unknown key"},
+      {"\n\n[biso]\nmodel = 1\n", "bad.toml:3: key 'biso': unknown key"},
+      {"[bios]\ndate = \"1/1/98\"\n",
+       "bad.toml:2: key 'bios.date': the BIOS date is 8 characters, MM/DD/YY"},
+      {"[dos]\nbreak = 1\n",
+       "bad.toml:2: key 'dos.break': expected true or false"},
+      {"[[memory]]\nat = \"F000:1\"\ntext = \"x\"\n[[memory]]\nat = "
+       "\"G000:0\"\n"
+       "text = \"y\"\n",
+       "bad.toml:5: key 'memory[1].at': expected a segment:offset address "
+       "such as \"F000:FFF5\""},
+      {"[[answer]]\nint = 0x2F\nax = 0x10000\n",
+       "bad.toml:3: key 'answer[0].ax': value 65536 out of range (0 to 65535)"},
+      {"[[answer]]\nint = 0x2F\nout = { ax = 1, cary = true }\n",
+       "bad.toml:3: key 'answer[0].out.cary': unknown key"},
+      {"[clock]\nstart = \"yesterday\"\n",
+       "bad.toml:2: key 'clock.start': expected \"YYYY-MM-DD HH:MM:SS\" (years "
+       "1980 to 2099)"},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(error_of(c.text), c.error) << c.text;
+}
+
+TEST(Profile, MalformedTomlNamesTheLine) {
+  std::string e = error_of("[bios]\nmodel = \n");
+  EXPECT_EQ(e.rfind("bad.toml:2: ", 0), 0u) << e;
+}
+
+TEST(Profile, BuiltinsLoadAndDefaultIsThere) {
+  auto names = sim::Profile::builtin_names();
+  ASSERT_FALSE(names.empty());
+  EXPECT_NE(std::find(names.begin(), names.end(), "default"), names.end());
+  for (const std::string &n : names) {
+    SCOPED_TRACE(n);
+    EXPECT_NO_THROW(
+        sim::build_machine(sim::Profile::builtin(n), sim::TimeMode::Virtual));
+  }
+  EXPECT_THROW(sim::Profile::builtin("no-such-machine"), sim::ProfileError);
+}
+
+TEST(Profile, InheritLaysAProfileOverABuiltin) {
+  sim::Profile p = sim::Profile::parse(
+      "inherit = \"default\"\n[bios]\nmodel = 0xF8\n", "child.toml");
+  auto m = sim::build_machine(p, sim::TimeMode::Virtual);
+  EXPECT_EQ(m->rd8(0xF000, 0xFFFE), 0xF8);
+  EXPECT_EQ(m->rd8(0xF000, 0xFFF5), '0'); // the default's date is kept
+  // Errors in the child still name the child's line.
+  EXPECT_EQ(error_of("inherit = \"default\"\n[bios]\nmodel = -1\n"),
+            "bad.toml:3: key 'bios.model': value -1 out of range (0 to 255)");
+}
+
+TEST(Profile, MemoryRows) {
+  auto m = MakeMachine(R"(
+[[memory]]
+at = "F000:E076"
+text = "DELL"
+[[memory]]
+at = "C000:0025"
+bytes = [0x41, 0x48, 0xC4]
+[[memory]]
+at = "0040:0013"
+word = 0x0280
+[[memory]]
+at = "9000:0000"
+fill = 0xAA
+count = 3
+)");
+  char dell[4];
+  peekbuf(0xF000, 0xE076, dell, 4);
+  EXPECT_EQ(std::string(dell, 4), "DELL");
+  EXPECT_EQ(peekb(0xC000, 0x27), 0xC4);
+  EXPECT_EQ(peek(0x40, 0x13), 0x0280);
+  EXPECT_EQ(peekb(0x9000, 2), 0xAA);
+  EXPECT_EQ(peekb(0x9000, 3), 0x00);
+  // FFFFh:0005h is the same byte as F000h:FFF5h.
+  EXPECT_EQ(peekb(0xFFFF, 0x0005), peekb(0xF000, 0xFFF5));
+}
+
+TEST(Profile, ScriptedAnswersMatchRegisters) {
+  auto m = MakeMachine(R"(
+[[answer]]
+int = 0x2F
+ax = 0x4800
+out = { al = 0xFF }
+[[answer]]
+int = 0x21
+ah = 0x2B
+cx = 0x4445
+out = { al = 0x00, bx = 0x020A, carry = true }
+)");
+  REGS r = {};
+  r.x.ax = 0x4800;
+  int86(0x2F, &r, &r);
+  EXPECT_EQ(r.x.ax, 0x48FF);
+  r.x.ax = 0x2B01;
+  r.x.cx = 0x4445;
+  int86(0x21, &r, &r);
+  EXPECT_EQ(r.x.ax, 0x2B00);
+  EXPECT_EQ(r.x.bx, 0x020A);
+  EXPECT_NE(r.x.cflag, 0);
+  // No match: nobody answers, the registers come back unchanged.
+  r = REGS{};
+  r.x.ax = 0x2B01;
+  r.x.cx = 0x1234;
+  int86(0x21, &r, &r);
+  EXPECT_EQ(r.x.ax, 0x2B01);
+  EXPECT_EQ(r.x.cflag, 0);
+}
+
+TEST(Profile, VectorRows) {
+  auto m = MakeMachine("[[vector]]\nn = 0x33\nat = \"0C7A:0010\"\n");
+  FARPTR v = getvect(0x33);
+  EXPECT_EQ(v.seg, 0x0C7A);
+  EXPECT_EQ(v.off, 0x0010);
+  EXPECT_EQ(getvect(0x60).seg, 0xF000); // unused vectors: the ROM's IRET
+}
+
+} // namespace
