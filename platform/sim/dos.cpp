@@ -72,7 +72,10 @@ void Clock::install(Machine &m) {
   }
 }
 
-void Dos::configure(Table &t) { break_check = t.flag("break", break_check); }
+void Dos::configure(Table &t) {
+  break_check = t.flag("break", break_check);
+  psp = t.u16("psp", psp);
+}
 
 void Dos::stdout_char(Machine &m, uint8_t c) {
   if (redirected) {
@@ -164,6 +167,10 @@ bool Dos::service(Machine &m, Regs &r) {
 }
 
 void Dos::install(Machine &m) {
+  m.psp_seg = psp;
+  // The PSP: INT 20h at its start, the top of memory at offset 2.
+  m.wr16(psp, 0, 0x20CD);
+  m.wr16(psp, 2, uint16_t(m.rd16(0x40, 0x13) * 64));
   m.set_vector(0x21, 0x0116, 0x109E);
   m.set_vector(0x20, 0x0116, 0x1094);
   m.set_vector(0x2F, 0x0116, 0x10B0);

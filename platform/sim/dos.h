@@ -18,6 +18,7 @@ public:
   void install(Machine &m) override;
 
   bool break_check = false; // DOS Ctrl-Break checking
+  uint16_t psp = 0x1000;    // segment the program is loaded at
   bool redirected = false;  // standard output goes to `captured`
   std::string captured;
 
