@@ -225,19 +225,23 @@ void Keyboard::deliver(Machine &m, uint8_t byte) {
   bios_handler(m, byte);
 }
 
+void Keyboard::send(Machine &m, const KeyDef &k, uint8_t code) {
+  if (!k.extended) {
+    deliver(m, code);
+    return;
+  }
+  deliver(m, 0xE0);
+  m.at(m.now_us() + prefix_us,
+       [this, code](Machine &mm) { deliver(mm, code); });
+}
+
 void Keyboard::schedule_repeat(Machine &m, const KeyDef &k, uint64_t t_us,
                                unsigned gen) {
   const KeyDef *kp = &k;
   m.at(t_us, [this, kp, gen](Machine &mm) {
     if (held_[kp->scan & 0x7F] != gen)
       return;
-    if (kp->extended) {
-      deliver(mm, 0xE0);
-      mm.at(mm.now_us() + prefix_us,
-            [this, kp](Machine &m2) { deliver(m2, kp->scan); });
-    } else {
-      deliver(mm, kp->scan);
-    }
+    send(mm, *kp, kp->scan);
     schedule_repeat(mm, *kp, mm.now_us() + typematic_rate_ms * 1000ull, gen);
   });
 }
@@ -247,13 +251,7 @@ void Keyboard::make_at(Machine &m, const KeyDef &k, uint64_t t_us) {
   m.at(t_us, [this, kp](Machine &mm) {
     unsigned gen = ++generation_;
     held_[kp->scan & 0x7F] = gen;
-    if (kp->extended) {
-      deliver(mm, 0xE0);
-      mm.at(mm.now_us() + prefix_us,
-            [this, kp](Machine &m2) { deliver(m2, kp->scan); });
-    } else {
-      deliver(mm, kp->scan);
-    }
+    send(mm, *kp, kp->scan);
     schedule_repeat(mm, *kp, mm.now_us() + typematic_delay_ms * 1000ull, gen);
   });
 }
@@ -262,13 +260,7 @@ void Keyboard::break_at(Machine &m, const KeyDef &k, uint64_t t_us) {
   const KeyDef *kp = &k;
   m.at(t_us, [this, kp](Machine &mm) {
     held_[kp->scan & 0x7F] = 0;
-    if (kp->extended) {
-      deliver(mm, 0xE0);
-      mm.at(mm.now_us() + prefix_us,
-            [this, kp](Machine &m2) { deliver(m2, uint8_t(kp->scan | 0x80)); });
-    } else {
-      deliver(mm, uint8_t(kp->scan | 0x80));
-    }
+    send(mm, *kp, uint8_t(kp->scan | 0x80));
   });
 }
 

@@ -55,6 +55,8 @@ public:
 
 private:
   void bios_handler(Machine &m, uint8_t byte);
+  // Sends code for key k, behind an E0h prefix for the extended keys.
+  void send(Machine &m, const KeyDef &k, uint8_t code);
   void put_buffer(Machine &m, uint16_t w);
   bool get_buffer(Machine &m, uint16_t *w);
   void schedule_repeat(Machine &m, const KeyDef &k, uint64_t t_us,
