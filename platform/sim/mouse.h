@@ -33,7 +33,7 @@ private:
   uint16_t language_ = 0;                            // AX=0023h: BX
   uint16_t hspeed_ = 50, vspeed_ = 50, dspeed_ = 50; // AX=001Bh
   bool ballpoint_ = false;                           // AX=0030h
-  uint16_t flags_ = 0x2000;                          // AX=0025h: AX
+  uint16_t flags_ = 0x0000;                          // AX=0025h: AX
   std::string ini_path_;                             // AX=0034h: ES:DX
   uint16_t ballistics_bx_ = 0, ballistics_cx_ = 0;   // Logitech AX=1F6Ch
   uint16_t hand_ = 0;                                // Logitech AX=216Ch: BX
