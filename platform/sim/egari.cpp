@@ -6,6 +6,7 @@
 //
 // Profile table [egari]:
 //   version  "2.00" (absent: no EGA Register Interface)
+//   installed  false: none, whatever the version says
 //   at       where the version bytes lie (default 0E00:0080; offset
 //            not 0000h)
 #include <cstdio>
@@ -33,6 +34,7 @@ public:
       major_ = Bcd(maj);
       minor_ = Bcd(min);
     }
+    present_ = t.flag("installed", present_);
     at_ = t.addr("at", at_);
     if (at_.off == 0) // BX = 0 means absent
       t.fail("at", "the offset must not be 0000h");
