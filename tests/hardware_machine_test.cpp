@@ -10,12 +10,12 @@
 
 namespace {
 
-using testing_support::Run;
+using testing_support::RunKorvane;
 
 // The Hardware page as the program draws it after start-up.
 sim::Snapshot Page(const std::string &toml,
                    const std::string &base = "default") {
-  sim::RunResult r = Run("C", toml, {}, base);
+  sim::RunResult r = RunKorvane("C", toml, {}, base);
   return r.screen;
 }
 

@@ -284,7 +284,7 @@ TEST(ModelTable, AtPreCheckWritesTwoNamesTheSecondOneRowLower) {
 }
 
 TEST(ModelTable, SecondNameIsOverwrittenByTheMouseLineOnTheSameRow) {
-  sim::RunResult r = testing_support::Run(
+  sim::RunResult r = testing_support::RunKorvane(
       "C", Profile({0xFC, 0x00, 0x00, "01/10/84"}) +
                "[mouse]\ndriver = \"mouse-systems\"\nversion = \"6.01\"\n");
   EXPECT_EQ(r.screen.raw(8, 16, 45),
