@@ -1,0 +1,69 @@
+// The EGA Register Interface, asked for at INT 10h with AX=00FAh and
+// BX=0: when present, ES:BX gives the far address of its version bytes
+// (major, minor, packed BCD). Without it the call comes back with BX
+// unchanged, as from a video BIOS that ignores the request. Every other
+// INT 10h call goes on to the video BIOS.
+//
+// Profile table [egari]:
+//   version  "2.00" (absent: no EGA Register Interface)
+//   installed  false: none, whatever the version says
+//   at       where the version bytes lie (default 0E00:0080; offset
+//            not 0000h)
+#include <cstdio>
+
+#include "platform/sim/device.h"
+
+namespace sim {
+namespace {
+
+uint8_t Bcd(unsigned v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
+
+class EgaRegisterInterface : public Device {
+public:
+  const char *section() const override { return "egari"; }
+
+  void configure(Table &t) override {
+    if (t.has("version")) {
+      const std::string v = t.str("version", "");
+      unsigned maj = 0, min = 0;
+      char end = 0;
+      if (std::sscanf(v.c_str(), "%u.%2u%c", &maj, &min, &end) != 2 ||
+          maj > 99 || v.size() < 4 || v[v.size() - 3] != '.')
+        t.fail("version", "expected a version like \"2.00\"");
+      present_ = true;
+      major_ = Bcd(maj);
+      minor_ = Bcd(min);
+    }
+    present_ = t.flag("installed", present_);
+    at_ = t.addr("at", at_);
+    if (at_.off == 0) // BX = 0 means absent
+      t.fail("at", "the offset must not be 0000h");
+  }
+
+  void install(Machine &m) override {
+    if (present_) {
+      m.wr8(at_.seg, at_.off, major_);
+      m.wr8(at_.seg, at_.off + 1, minor_);
+    }
+    m.add_service(0x10, [this](Machine &, Regs &r) {
+      if (r.ax != 0x00FA)
+        return false;
+      if (present_) {
+        r.es = at_.seg;
+        r.bx = at_.off;
+      }
+      return true;
+    });
+  }
+
+private:
+  bool present_ = false;
+  uint8_t major_ = 0, minor_ = 0;
+  SegOff at_{0x0E00, 0x0080};
+};
+
+} // namespace
+
+SIM_DEVICE(EgaRegisterInterface, 600);
+
+} // namespace sim
