@@ -239,4 +239,142 @@ TEST(SoftwareCountryNames, EveryCodeMatchesTheFullTable) {
   EXPECT_EQ(named, 200);
 }
 
+const char kToPage[] = "C,wait:1500,Down";
+
+// The Software page of a plain DOS (country section from row 7 on) with
+// extra profile text.
+sim::Snapshot SoftwarePage(const std::string &extra) {
+  return testing_support::Run(kToPage, extra, {}, "msdos622").screen;
+}
+
+// Panel row y, columns 16-79, trailing blanks removed.
+std::string Panel(const sim::Snapshot &s, int y) {
+  std::string t = s.raw(y, 16, 64);
+  while (!t.empty() && t.back() == ' ')
+    t.pop_back();
+  return t;
+}
+
+// Line n (0-9) of the country section: label at column 36 of row 7 + n.
+std::string CountryLine(const sim::Snapshot &s, int n) {
+  return Panel(s, 7 + n).substr(20);
+}
+
+TEST(SoftwareCountry, NameOfTheCountryCode) {
+  struct {
+    unsigned code;
+    const char *name;
+  } const kCases[] = {
+      {358, "Finland"},           {995, "Myanmar"},
+      {1, "United States"},       {594, "rench Guiana"},
+      {0, "Unknown country"},     {4, "Unknown country"},
+      {996, "Unknown country"},   {1000, "Unknown country"},
+      {65535, "Unknown country"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.code);
+    sim::Snapshot s =
+        SoftwarePage("[country]\ncode = " + std::to_string(c.code) + "\n");
+    EXPECT_EQ(Panel(s, 7),
+              std::string(" Country spec.info.: Country           : ") +
+                  c.name);
+  }
+}
+
+TEST(SoftwareCountry, TenLinesFromTheSectionLabelsRow) {
+  sim::Snapshot s = SoftwarePage(R"(
+[country]
+code = 49
+date_format = 1
+currency_symbol = "DM"
+thousands = "."
+decimal = ","
+date_sep = "."
+time_sep = ":"
+list_sep = ";"
+currency_format = 3
+time_format = 1
+)");
+  const char *const kLines[] = {
+      " Country           : Germany",
+      " Thousand separator: .",
+      " Desimal separator : ,",
+      " Date separator    : .",
+      " Time separator    : :",
+      " Datalist separator: ;",
+      " Date format       : Europe (DD-MM-YY)",
+      " Time format       : 24-hour clock",
+      " Currency format   : 100.00 $",
+      " Currency symbol   : DM",
+  };
+  EXPECT_EQ(Panel(s, 7).substr(0, 20), " Country spec.info.:");
+  for (int n = 0; n < 10; n++) {
+    EXPECT_EQ(CountryLine(s, n), kLines[n]) << "line " << n;
+    if (n > 0) {
+      EXPECT_EQ(Panel(s, 7 + n).substr(0, 20), std::string(20, ' '));
+    }
+  }
+  for (int y = 17; y <= 23; y++)
+    EXPECT_EQ(Panel(s, y), "") << "row " << y;
+  EXPECT_EQ(s.at(36, 8).attr, 0x17);
+  EXPECT_EQ(s.at(57, 8).attr, 0x1D);
+}
+
+TEST(SoftwareCountry, Formats) {
+  struct {
+    const char *toml;
+    int line;
+    const char *value;
+  } const kCases[] = {
+      {"date_format = 0", 6, "USA (MM-DD-YY)"},
+      {"date_format = 1", 6, "Europe (DD-MM-YY)"},
+      {"date_format = 2", 6, "Japan (YY-MM-DD)"},
+      {"date_format = 3", 6, "Unknown [0003h]"},
+      {"date_format = 0xFFFF", 6, "Unknown [FFFFh]"},
+      {"time_format = 0x00", 7, "12-hour clock"},
+      {"time_format = 0x01", 7, "24-hour clock"},
+      {"time_format = 0x03", 7, "24-hour clock"},
+      {"time_format = 0xFE", 7, "12-hour clock"},
+      {"currency_format = 0", 8, "$100.00"},
+      {"currency_format = 1", 8, "100.00$"},
+      {"currency_format = 2", 8, "$ 100.00"},
+      {"currency_format = 3", 8, "100.00 $"},
+      {"currency_format = 4", 8, "Unknown [04h]"},
+      {"currency_format = 0xFF", 8, "Unknown [FFh]"},
+      {"currency_symbol = \"Fr.\"", 9, "Fr."},
+      // A symbol filling the whole field, without its terminating zero,
+      // shows no further than the field.
+      {"currency_symbol = \"ABCDE\"\nthousands = \"x\"", 9, "ABCDE"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.toml);
+    sim::Snapshot s = SoftwarePage(std::string("[country]\n") + c.toml + "\n");
+    EXPECT_EQ(CountryLine(s, c.line).substr(21), c.value);
+  }
+}
+
+TEST(SoftwareCountry, ErrorLineIsTheWholeSection) {
+  sim::Snapshot s = SoftwarePage("[country]\nerror = 2\n");
+  EXPECT_EQ(Panel(s, 7),
+            " Country spec.info.: Can't get country info - Error [0002h]");
+  EXPECT_EQ(Panel(s, 8), "");
+  EXPECT_EQ(s.at(37, 7).attr, 0x1D);
+}
+
+TEST(SoftwareCountry, LongNameWrapsAsConsoleText) {
+  const std::string name = ReferenceNames()[809];
+  ASSERT_GT(name.size(), 24u + 80 + 80);
+  sim::Snapshot s = SoftwarePage("[country]\ncode = 809\n");
+  // Columns 57-80 of its row, then from column 1 of the rows below, where
+  // the following lines overwrite it from column 36 on.
+  EXPECT_EQ(s.raw(7, 57, 24), name.substr(0, 24));
+  EXPECT_EQ(s.raw(8, 1, 35), name.substr(24, 35));
+  EXPECT_EQ(s.raw(9, 1, 35), name.substr(104, 35));
+  EXPECT_EQ(s.raw(10, 1, 35), name.substr(184, 35));
+  EXPECT_EQ(s.raw(8, 36, 23), " Thousand separator: , ");
+  EXPECT_EQ(s.raw(8, 59, 22), name.substr(24 + 58, 22));
+  EXPECT_EQ(s.raw(10, 36, 23), " Date separator    : - ");
+  EXPECT_EQ(CountryLine(s, 9), " Currency symbol   : $");
+}
+
 } // namespace
