@@ -173,3 +173,31 @@ TEST(SoftwareOS, WindowsLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Plain DOS, no Windows, nothing resident, no power management: the
+// operating-system and OEM lines, the two flags and the ten country lines
+// fill rows 3 to 16 and nothing more.
+TEST(SoftwarePage, PlainDosUsesRows3To16) {
+  sim::Snapshot s = SoftwarePage("");
+  EXPECT_EQ(Panel(s, 3), " Operating System..: DOS version: 6.22");
+  EXPECT_EQ(Panel(s, 4), " OEM number........: Microsoft or Phoenix [FFh]");
+  EXPECT_EQ(Panel(s, 5), " Verify flag.......: OFF");
+  EXPECT_EQ(Panel(s, 6), " Break flag........: OFF");
+  EXPECT_EQ(s.raw(7, 16, 21), " Country spec.info.: ");
+  EXPECT_EQ(s.raw(16, 36, 21), " Currency symbol   : ");
+  for (int y = 17; y <= 23; y++)
+    EXPECT_EQ(Panel(s, y), "") << "row " << y;
+}
+
+// The country call failing leaves one row for the section: rows 3 to 7.
+TEST(SoftwarePage, CountryErrorEndsThePageOnRow7) {
+  sim::Snapshot s = SoftwarePage("[country]\nerror = 0x0001\n");
+  EXPECT_EQ(Panel(s, 7),
+            " Country spec.info.: Can't get country info - Error [0001h]");
+  for (int y = 8; y <= 23; y++)
+    EXPECT_EQ(Panel(s, y), "") << "row " << y;
+}
+
+} // namespace
