@@ -244,7 +244,7 @@ const char kToPage[] = "C,wait:1500,Down";
 // The Software page of a plain DOS (country section from row 7 on) with
 // extra profile text.
 sim::Snapshot SoftwarePage(const std::string &extra) {
-  return testing_support::Run(kToPage, extra, {}, "msdos622").screen;
+  return testing_support::RunKorvane(kToPage, extra, {}, "msdos622").screen;
 }
 
 // Panel row y, columns 16-79, trailing blanks removed.

@@ -15,7 +15,7 @@ const char kToPageWindows[] = "C,I,wait:1500,Down";
 
 sim::Snapshot SoftwarePage(const std::string &extra,
                            const char *keys = kToPage) {
-  sim::RunResult r = testing_support::Run(keys, extra, {}, "msdos622");
+  sim::RunResult r = testing_support::RunKorvane(keys, extra, {}, "msdos622");
   return r.screen;
 }
 

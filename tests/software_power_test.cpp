@@ -8,7 +8,8 @@
 namespace {
 
 sim::Snapshot SoftwarePage(const std::string &extra) {
-  return testing_support::Run("C,wait:1500,Down", extra, {}, "msdos622").screen;
+  return testing_support::RunKorvane("C,wait:1500,Down", extra, {}, "msdos622")
+      .screen;
 }
 
 std::string Panel(const sim::Snapshot &s, int y) {

@@ -12,7 +12,7 @@ const char kToPage[] = "C,wait:1500,Down";
 
 sim::RunResult RunToPage(const std::string &extra, const std::string &keys,
                          const std::string &base = "msdos622") {
-  return testing_support::Run(keys, extra, {}, base);
+  return testing_support::RunKorvane(keys, extra, {}, base);
 }
 
 sim::Snapshot SoftwarePage(const std::string &extra) {
