@@ -201,3 +201,36 @@ TEST(SoftwarePage, CountryErrorEndsThePageOnRow7) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoftwarePage, BuiltInProfilesShowTheirSystem) {
+  struct {
+    const char *profile;
+    const char *keys;
+    const char *row3, *row4;
+  } const kCases[] = {
+      {"default", kToPage, "DOS version: 6.22", "Microsoft or Phoenix [FFh]"},
+      {"msdos622", kToPage, "DOS version: 6.22", "Microsoft or Phoenix [FFh]"},
+      {"ibmdos610", kToPage, "IBM DOS version 6.10", nullptr},
+      {"novelldos7", kToPage, "Novell DOS version 7.00", nullptr},
+      {"os2_warp", kToPage, "OS/2 Warp", nullptr},
+      {"msdos330", kToPage, "DOS", nullptr},
+      {"win95_msdos7", kToPageWindows, "Windows95, MS-DOS V7.10", nullptr},
+      {"win31_enhanced", kToPageWindows, "DOS version: 6.22",
+       "Microsoft or Phoenix [FFh]"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.profile);
+    sim::Snapshot s =
+        testing_support::RunKorvane(c.keys, "", {}, c.profile).screen;
+    EXPECT_EQ(Panel(s, 3), std::string(kOS) + c.row3);
+    if (c.row4) {
+      EXPECT_EQ(Panel(s, 4), std::string(kOEM) + c.row4);
+    } else {
+      EXPECT_NE(Panel(s, 4).substr(0, 21), kOEM);
+    }
+  }
+}
+
+} // namespace
