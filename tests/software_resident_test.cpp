@@ -2,7 +2,12 @@
 // flags, and the continuation panel of a page longer than the panel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "pages/software/software.h"
+#include "shell/gui.h"
 
 #include "tests/support/sim_run.h"
 
@@ -288,6 +293,41 @@ TEST(SoftwareResident, CountrySectionThatWouldPassRow23GoesToTheNextPanel) {
   EXPECT_EQ(Panel(b, 3).substr(0, 21), " Country spec.info.: ");
   EXPECT_EQ(b.raw(12, 36, 21), " Currency symbol   : ");
   EXPECT_EQ(Panel(b, 13), "");
+}
+
+// The probes run first and in their order, the break and verify flags
+// before the two EGA.SYS calls; only then is anything written.
+TEST(SoftwareResident, ProbesRunInOrderBeforeAnyOutput) {
+  auto m = testing_support::MakeMachine("", "msdos622");
+  std::vector<std::string> calls;
+  for (uint8_t n : {0x10, 0x15, 0x16, 0x21, 0x25, 0x2F})
+    m->add_service(n, [n, &calls](sim::Machine &, sim::Regs &r) {
+      char c[16];
+      if (n == 0x10)
+        std::snprintf(c, sizeof c, "screen");
+      else
+        std::snprintf(c, sizeof c, "%02X %04X", n, r.ax);
+      if (calls.empty() || calls.back() != "screen" || n != 0x10)
+        calls.push_back(c);
+      return false;
+    });
+  row = 3;
+  KorvaneSWare::GetSoftwareInfo();
+  ASSERT_GT(calls.size(), 26u);
+  // AH-only probes: INT 16h AH=79h and INT 21h AH=54h keep the AL that the
+  // call before them left.
+  calls[2] = calls[2].substr(0, 5);
+  calls[23] = calls[23].substr(0, 5);
+  const std::vector<std::string> want = {
+      "21 2B00", "21 2B01", "16 79",   "21 2B44", "2F 4800", "2F 4A10",
+      "21 6601", "2F AD02", "2F AD80", "2F AD83", "2F B000", "2F B700",
+      "2F B702", "21 E400", "21 FF00", "25 00FF", "2F 0100", "2F 0600",
+      "2F 0800", "2F 1000", "2F 1400", "2F 1A00", "21 3300", "21 54",
+      "2F BC00", "2F BC06", "screen"};
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 27), want);
+  for (size_t i = 27; i < calls.size(); i++)
+    EXPECT_EQ(calls[i], "screen") << i;
+  EXPECT_EQ(row, 5); // the verify and break flag lines
 }
 
 } // namespace
