@@ -128,8 +128,10 @@ out = { al = 0x00, bx = 0x020A, carry = true }
   EXPECT_NE(r.x.cflag, 0);
   // No match: nobody answers, the registers come back unchanged.
   r = REGS{};
+  // (a valid date: DOS itself refuses invalid ones with AL = FFh)
   r.x.ax = 0x2B01;
-  r.x.cx = 0x1234;
+  r.x.cx = 1990;
+  r.x.dx = 0x0101;
   int86(0x21, &r, &r);
   EXPECT_EQ(r.x.ax, 0x2B01);
   EXPECT_EQ(r.x.cflag, 0);
