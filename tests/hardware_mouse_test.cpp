@@ -262,3 +262,24 @@ TEST(MouseSection, NoDriverMeansNoResetAnswered) {
 }
 
 } // namespace
+
+namespace {
+
+// The interface is asked with function FAh; the page must not issue a
+// video mode set (AH = 00h) on the way.
+TEST(HardwareEgaQuery, AsksFunctionFAhAndSetsNoMode) {
+  auto m = testing_support::MakeMachine();
+  int mode_sets = 0;
+  m->add_service(0x10, [&mode_sets](sim::Machine &, sim::Regs &r) {
+    if (r.ah() == 0x00)
+      ++mode_sets;
+    return false;
+  });
+  sim::RunOptions o;
+  o.keys = "C,wait:1500";
+  sim::RunResult r = sim::run_headless(*m, o);
+  EXPECT_EQ(mode_sets, 0);
+  EXPECT_EQ(r.screen.raw(13, 34, 27), "EGA register support: V2.00");
+}
+
+} // namespace

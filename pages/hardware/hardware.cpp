@@ -96,7 +96,9 @@ void KorvaneHWare::GetMouseInfo() {
   const word MsBPoint = r.x.ax;
 
   s.es = s.ds = codeseg();
-  r.x.ax = 0x00FA;
+  // The EGA Register Interface's query is function FAh. (AX = 00FAh would
+  // be a video mode set, which a BIOS without the interface may carry out.)
+  r.x.ax = 0xFA00;
   r.x.bx = r.x.cx = r.x.dx = r.x.si = r.x.di = 0;
   int86x(0x10, &r, &r, &s);
   const word EGASup = r.x.bx, EGASeg = s.es, EGAOff = r.x.bx;

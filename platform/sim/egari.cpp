@@ -1,4 +1,4 @@
-// The EGA Register Interface, asked for at INT 10h with AX=00FAh and
+// The EGA Register Interface, asked for at INT 10h with AH=FAh and
 // BX=0: when present, ES:BX gives the far address of its version bytes
 // (major, minor, packed BCD). Without it the call comes back with BX
 // unchanged, as from a video BIOS that ignores the request. Every other
@@ -46,7 +46,7 @@ public:
       m.wr8(at_.seg, at_.off + 1, minor_);
     }
     m.add_service(0x10, [this](Machine &, Regs &r) {
-      if (r.ax != 0x00FA)
+      if (r.ah() != 0xFA)
         return false;
       if (present_) {
         r.es = at_.seg;
