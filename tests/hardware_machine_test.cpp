@@ -3,6 +3,8 @@
 // and the machine profiles.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "platform/sim/screen.h"
@@ -40,6 +42,12 @@ struct FeatureCase {
   int feat1, feat3;
   const char *bus, *scsi;
 };
+
+// Names the case in test output.
+[[maybe_unused]] void PrintTo(const FeatureCase &c, std::ostream *out) {
+  std::ostream &os = *out;
+  os << "feature bytes " << c.feat1 << "/" << c.feat3;
+}
 
 class BusAndScsi : public testing::TestWithParam<FeatureCase> {};
 
@@ -82,6 +90,12 @@ TEST(MachineSection, OtherSignaturesAppendNothing) {
 struct FailCase {
   const char *name, *toml;
 };
+
+// Names the case in test output.
+[[maybe_unused]] void PrintTo(const FailCase &c, std::ostream *out) {
+  std::ostream &os = *out;
+  os << c.name;
+}
 
 class ServiceFails : public testing::TestWithParam<FailCase> {};
 
@@ -127,6 +141,12 @@ struct MarkCase {
   const char *toml; // [[memory]] rows and the like
   const char *shown;
 };
+
+// Names the case in test output.
+[[maybe_unused]] void PrintTo(const MarkCase &c, std::ostream *out) {
+  std::ostream &os = *out;
+  os << c.name;
+}
 
 class VendorMarks : public testing::TestWithParam<MarkCase> {};
 
@@ -207,6 +227,12 @@ struct ProfileCase {
   const char *profile;
   const char *bios, *bus, *machine, *mouse;
 };
+
+// Names the case in test output.
+[[maybe_unused]] void PrintTo(const ProfileCase &c, std::ostream *out) {
+  std::ostream &os = *out;
+  os << c.profile;
+}
 
 class MachineProfiles : public testing::TestWithParam<ProfileCase> {};
 

@@ -1,6 +1,8 @@
 // The machine model table, seen on the Machine line of the Hardware page.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "console/screen.h"
@@ -53,6 +55,12 @@ struct Case {
   Ident id;
   const char *name; // what the Machine line shows; "" for nothing
 };
+
+// Names the case in test output.
+[[maybe_unused]] void PrintTo(const Case &c, std::ostream *out) {
+  std::ostream &os = *out;
+  os << '"' << c.name << '"';
+}
 
 class ModelTableCase : public testing::TestWithParam<Case> {};
 

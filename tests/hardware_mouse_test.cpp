@@ -2,6 +2,8 @@
 // detail lines of the common interface and the state the page changes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "pages/hardware/hardware.h"
@@ -55,6 +57,12 @@ struct BranchCase {
   const char *first; // the Mousedriver line's value
   int row_after;
 };
+
+// Names the case in test output.
+[[maybe_unused]] void PrintTo(const BranchCase &c, std::ostream *out) {
+  std::ostream &os = *out;
+  os << c.name;
+}
 
 class MouseBranch : public testing::TestWithParam<BranchCase> {};
 
@@ -151,6 +159,12 @@ struct DetailCase {
   int y;            // row of the line
   const char *line; // from column 16 (row 9) or 34 (rows 10-12)
 };
+
+// Names the case in test output.
+[[maybe_unused]] void PrintTo(const DetailCase &c, std::ostream *out) {
+  std::ostream &os = *out;
+  os << "row " << c.y << ": " << c.line;
+}
 
 class MouseDetails : public testing::TestWithParam<DetailCase> {};
 
