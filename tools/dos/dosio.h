@@ -1,0 +1,46 @@
+// Output helpers of the DOS helper programs: text and hexadecimal numbers
+// to standard output (DOS handle 1), so that a run can redirect it into a
+// file of the mounted folder.
+#ifndef KORVANE_TOOLS_DOS_DOSIO_H
+#define KORVANE_TOOLS_DOS_DOSIO_H
+
+#include "console/machine.h"
+
+namespace dosio {
+
+inline void write(const char *s, word n) {
+  CALLREGS c = {};
+  c.ax = 0x4000;
+  c.bx = 1;
+  c.cx = n;
+  c.dx = bufoff((void *)s, n);
+  c.ds = codeseg();
+  c.es = codeseg();
+  intcall(0x21, &c);
+}
+
+inline void put(const char *s) {
+  word n = 0;
+  while (s[n])
+    ++n;
+  write(s, n);
+}
+
+// n hexadecimal digits of v, upper case.
+inline void hex(dword v, byte digits) {
+  char buf[8];
+  for (byte i = 0; i < digits; ++i) {
+    byte d = (byte)((v >> (4 * (digits - 1 - i))) & 0xF);
+    buf[i] = (char)(d < 10 ? '0' + d : 'A' + d - 10);
+  }
+  write(buf, digits);
+}
+
+inline void hex8(byte v) { hex(v, 2); }
+inline void hex16(word v) { hex(v, 4); }
+
+inline void nl() { put("\r\n"); }
+
+} // namespace dosio
+
+#endif
