@@ -1,0 +1,537 @@
+#!/usr/bin/env python3
+"""KORVANE.COM in DOSBox, driven like a user, against the simulated PC.
+
+Each scenario is one key script. The simulated PC (korvane-sim --headless
+--profile dosbox) runs it and gives the expected screen after every step.
+DOSBox runs KORVANE.COM in a window on a private Xvfb display; the keys
+are typed into that window with xdotool, the window is captured after each
+step and decoded into 80x25 cells with the 8x16 font that DOSBox's own
+video BIOS reports (dumped once with FONTDUMP.COM). Screens are compared
+cell by cell, with only the clock (row 25, columns 54-79) masked. The exit
+code comes back through DOS's errorlevel into a file of the mounted folder.
+
+Exit status: 0 all scenarios passed, 1 a failure, 77 a tool is missing
+(outside CI; with CI=true a missing tool is a failure).
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+COLS, ROWS = 80, 25
+CW, CH = 8, 16
+WIDTH, HEIGHT = COLS * CW, ROWS * CH
+CLOCK = (25, 54, 79)  # row, first and last column (1-based) of the clock
+PRESS_S = 0.100       # how long a key is held, as the simulated PC does
+
+DOWNS = ",".join(["Down"] * 11)
+UPS = ",".join(["Up"] * 11)
+# name, key script, expected exit code
+SCENARIOS = [
+    ("quit",
+     "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0),
+    ("terminate", "wait:500,T", 1),
+    ("hold", "wait:500,C,wait:1250,hold:Down:3000,Y", 0),
+]
+
+# Key names of the key script -> X key names.
+XKEYS = {"Up": "Up", "Down": "Down", "Left": "Left", "Right": "Right",
+         "PgDn": "Next", "PgUp": "Prior", "Enter": "Return",
+         "Esc": "Escape", "Space": "space", "Tab": "Tab",
+         "Backspace": "BackSpace", "Home": "Home", "End": "End",
+         "Ins": "Insert", "Del": "Delete"}
+
+
+def xkey(name):
+    if name in XKEYS:
+        return XKEYS[name]
+    if len(name) == 1:
+        return name.lower()
+    return name  # F1-F12
+
+
+# --- the 16-colour palette as DOSBox shows it: 6-bit DAC levels scaled to
+# 8 bits (00h, 55h, AAh, FFh).
+def _palette():
+    lv = {0: 0x00, 1: 0x55, 2: 0xAA, 3: 0xFF}
+    ega = [(0, 0, 0), (0, 0, 2), (0, 2, 0), (0, 2, 2), (2, 0, 0), (2, 0, 2),
+           (2, 1, 0), (2, 2, 2), (1, 1, 1), (1, 1, 3), (1, 3, 1), (1, 3, 3),
+           (3, 1, 1), (3, 1, 3), (3, 3, 1), (3, 3, 3)]
+    return [bytes(lv[c] for c in e) for e in ega]
+
+
+PALETTE = _palette()
+COLOUR_INDEX = {rgb: i for i, rgb in enumerate(PALETTE)}
+
+
+class Font:
+    """The 8x16 glyphs of code page 437 as the video BIOS holds them."""
+
+    def __init__(self, text):
+        self.glyphs = [None] * 256
+        for line in text.splitlines():
+            if len(line) > 3 and line[2] == ":":
+                ch = int(line[:2], 16)
+                self.glyphs[ch] = bytes(int(b, 16) for b in line[3:].split())
+        if any(g is None or len(g) != CH for g in self.glyphs):
+            raise ValueError("incomplete font dump")
+        self.by_rows = {}
+        for ch, g in enumerate(self.glyphs):
+            self.by_rows.setdefault(g, []).append(ch)
+        self._cache = {}
+
+    def render(self, ch, attr):
+        """The cell's 16 pixel rows (8 RGB pixels each)."""
+        key = (ch, attr)
+        cell = self._cache.get(key)
+        if cell is None:
+            fg, bg = PALETTE[attr & 0x0F], PALETTE[(attr >> 4) & 0x07]
+            cell = tuple(b"".join(fg if bits & (0x80 >> x) else bg
+                                  for x in range(CW))
+                         for bits in self.glyphs[ch])
+            self._cache[key] = cell
+        return cell
+
+    def cursor_variants(self, ch, attr):
+        """The cell with a text cursor drawn over its lower scan lines."""
+        cell = self.render(ch, attr)
+        line = PALETTE[attr & 0x0F] * CW
+        for start in range(10, CH):
+            for end in range(start, CH):
+                yield cell[:start] + (line,) * (end - start + 1) + cell[end + 1:]
+
+
+class Screen:
+    """One captured window: raw RGB bytes, 640x400."""
+
+    def __init__(self, rgb):
+        if len(rgb) != WIDTH * HEIGHT * 3:
+            raise ValueError("capture of %d bytes, expected a %dx%d window"
+                             % (len(rgb), WIDTH, HEIGHT))
+        self.rgb = rgb
+
+    def cell(self, x, y):
+        """Pixel rows of the cell at 0-based column x, row y."""
+        rows = []
+        for py in range(y * CH, y * CH + CH):
+            o = (py * WIDTH + x * CW) * 3
+            rows.append(self.rgb[o:o + CW * 3])
+        return tuple(rows)
+
+    def masked(self):
+        """The image without the clock cells, for telling whether it settled."""
+        r, c0, c1 = CLOCK
+        top = (r - 1) * CH * WIDTH * 3
+        return self.rgb[:top] + b"".join(
+            self.rgb[(py * WIDTH) * 3:(py * WIDTH + (c0 - 1) * CW) * 3]
+            + self.rgb[(py * WIDTH + c1 * CW) * 3:(py + 1) * WIDTH * 3]
+            for py in range((r - 1) * CH, r * CH))
+
+
+def masked_cell(x, y):
+    r, c0, c1 = CLOCK
+    return y == r - 1 and c0 - 1 <= x <= c1 - 1
+
+
+def decode_cell(font, pix, prefer=None):
+    """(character, attribute) of a cell, or None when no glyph fits.
+
+    A blank cell shows no text colour and glyphs can look alike (00h, 20h
+    and FFh): such cells decode to the preferred (expected) cell when it
+    looks the same, else to the lowest code."""
+    if prefer is not None and font.render(*prefer) == pix:
+        return prefer
+    colours = []
+    for row in pix:
+        for i in range(0, len(row), 3):
+            c = row[i:i + 3]
+            if c not in colours:
+                colours.append(c)
+    if any(c not in COLOUR_INDEX for c in colours) or len(colours) > 2:
+        return None
+    idx = [COLOUR_INDEX[c] for c in colours]
+    if len(idx) == 1:
+        return (0x20, idx[0] << 4) if idx[0] < 8 else (0xDB, idx[0])
+    for fg, bg in ((idx[0], idx[1]), (idx[1], idx[0])):
+        if bg > 7:
+            continue
+        fgc = PALETTE[fg]
+        rows = bytes(sum(0x80 >> (i // 3) for i in range(0, CW * 3, 3)
+                         if row[i:i + 3] == fgc) for row in pix)
+        chars = font.by_rows.get(rows)
+        if chars:
+            return chars[0], (bg << 4) | fg
+    return None
+
+
+def parse_cells(lines):
+    grid = []
+    for line in lines:
+        groups = line.split()
+        if len(groups) != COLS:
+            raise ValueError("a cells row of %d groups" % len(groups))
+        grid.append([(int(g[:2], 16), int(g[2:], 16)) for g in groups])
+    if len(grid) != ROWS:
+        raise ValueError("a cells dump of %d rows" % len(grid))
+    return grid
+
+
+def image(font, grid):
+    """The screen that the cells of grid show, as a Screen."""
+    rows = []
+    for y in range(ROWS):
+        cells = [font.render(*grid[y][x]) for x in range(COLS)]
+        for py in range(CH):
+            rows.append(b"".join(c[py] for c in cells))
+    return Screen(b"".join(rows))
+
+
+def compare(font, shot, expected, want=None):
+    """Differing cells [(x, y)], 0-based. The hardware cursor may show on
+    one cell. want: the expected image's masked bytes (a fast path)."""
+    if want is not None and shot.masked() == want:
+        return []
+    diffs = [(x, y) for y in range(ROWS) for x in range(COLS)
+             if not masked_cell(x, y)
+             and font.render(*expected[y][x]) != shot.cell(x, y)]
+    if len(diffs) == 1:
+        x, y = diffs[0]
+        if shot.cell(x, y) in set(font.cursor_variants(*expected[y][x])):
+            return []
+    return diffs
+
+
+def text_char(ch):
+    if ch in (0x00, 0x20, 0xFF):
+        return " "
+    if ch < 0x20 or ch == 0x7F:
+        return "\u00b7"
+    return bytes([ch]).decode("cp437")
+
+
+def show(title, grid, diffs):
+    marks = {}
+    for x, y in diffs:
+        marks.setdefault(y, set()).add(x)
+    out = [title]
+    for y in range(ROWS):
+        out.append("%2d|%s|" % (y + 1, "".join(
+            "?" if grid[y][x] is None else text_char(grid[y][x][0])
+            for x in range(COLS))))
+        if y in marks:
+            out.append("  |%s|" % "".join("^" if x in marks[y] else " "
+                                          for x in range(COLS)))
+    return "\n".join(out)
+
+
+def report(font, shot, expected, diffs, label):
+    decoded = [[decode_cell(font, shot.cell(x, y), expected[y][x])
+                for x in range(COLS)] for y in range(ROWS)]
+    lines = ["-- %s: %d cells differ" % (label, len(diffs)),
+             show("simulated PC (expected):", expected, diffs),
+             show("DOSBox:", decoded, diffs),
+             "cells (column,row: expected CCAA / DOSBox CCAA):"]
+    for x, y in diffs[:40]:
+        e, d = expected[y][x], decoded[y][x]
+        lines.append("  %2d,%2d: %02X%02X / %s" % (
+            x + 1, y + 1, e[0], e[1],
+            "no glyph" if d is None else "%02X%02X" % d))
+    if len(diffs) > 40:
+        lines.append("  ... %d more" % (len(diffs) - 40))
+    return "\n".join(lines)
+
+
+# --- the simulated PC ------------------------------------------------------
+
+def simulate(sim, profile, keys):
+    """Expected cells per step (None for steps after the program ended), the
+    end screen and the exit code."""
+    p = subprocess.run([sim, "--headless", "--profile", profile, "--keys", keys,
+                        "--dump-each", "--format", "cells"],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       text=True, timeout=120)
+    if p.returncode not in (0, 1):
+        raise RuntimeError("korvane-sim failed (%d): %s" % (p.returncode,
+                                                             p.stderr))
+    blocks, label, lines = {}, None, []
+    for line in p.stdout.splitlines() + ["== "]:
+        if line.startswith("== "):
+            if label is not None:
+                blocks[label] = parse_cells(lines)
+            label, lines = line[3:], []
+        elif line.strip():
+            lines.append(line)
+    steps = {}
+    for lab, grid in blocks.items():
+        if lab.startswith("step "):
+            steps[int(lab[5:].split(":")[0])] = grid
+    return steps, blocks["end"], p.returncode
+
+
+# --- DOSBox ----------------------------------------------------------------
+
+class Tools:
+    NEEDED = ("dosbox", "Xvfb", "xdotool", "import")
+
+    @staticmethod
+    def missing():
+        return [t for t in Tools.NEEDED if shutil.which(t) is None]
+
+
+def dosbox_env(work, display=None):
+    env = dict(os.environ)
+    env["HOME"] = work  # DOSBox writes its default configuration there
+    env["SDL_AUDIODRIVER"] = "dummy"
+    if display is None:
+        env["SDL_VIDEODRIVER"] = "dummy"
+        env.pop("DISPLAY", None)
+    else:
+        env["DISPLAY"] = display
+        env.pop("SDL_VIDEODRIVER", None)
+    return env
+
+
+def dosbox_cmd(folder, command):
+    return ["dosbox", "-conf", os.path.join(HERE, "dosbox.conf"), "-noconsole",
+            "-c", "mount c \"%s\"" % folder, "-c", "c:", "-c", command]
+
+
+def dump_font(helpers, work):
+    path = os.path.join(work, "font8x16.txt")
+    if os.path.exists(path):
+        with open(path) as f:
+            return Font(f.read())
+    folder = os.path.join(work, "font")
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(os.path.join(helpers, "FONTDUMP.COM"), folder)
+    subprocess.run(dosbox_cmd(folder, "FONTDUMP > FONT.TXT") + ["-c", "exit"],
+                   env=dosbox_env(work), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=60, check=True)
+    with open(os.path.join(folder, "FONT.TXT"), encoding="ascii") as f:
+        text = f.read()
+    font = Font(text)
+    with open(path, "w") as f:
+        f.write(text)
+    return font
+
+
+class Xvfb:
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24",
+             "-nolisten", "tcp"], pass_fds=(w,),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+class DosBox:
+    """One interactive DOSBox running RUN.BAT in a fresh folder."""
+
+    def __init__(self, xvfb, work, folder):
+        self.display, self.folder = xvfb.display, folder
+        self.env = dosbox_env(work, self.display)
+        self.log = os.path.join(folder, "dosbox.log")
+        with open(self.log, "w") as log:
+            self.proc = subprocess.Popen(dosbox_cmd(folder, "RUN.BAT"),
+                                         env=self.env, stdout=log,
+                                         stderr=subprocess.STDOUT)
+        self.window = None
+        deadline = time.monotonic() + 20
+        while self.window is None:
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                with open(self.log) as log:
+                    raise RuntimeError("no DOSBox window appeared (exit %r): %s"
+                                       % (self.proc.poll(), log.read()))
+            p = subprocess.run(["xdotool", "search", "--class", "dosbox"],
+                               env=self.env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True)
+            ids = p.stdout.split()
+            if ids:
+                self.window = ids[-1]
+            else:
+                time.sleep(0.05)
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool"] + list(args[:1]) + ["--window", self.window]
+                       + list(args[1:]), env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True)
+
+    def hold(self, key, seconds):
+        self.xdo("keydown", xkey(key))
+        time.sleep(seconds)
+        self.xdo("keyup", xkey(key))
+
+    def capture(self):
+        p = subprocess.run(["import", "-window", self.window, "-depth", "8",
+                            "rgb:-"], env=self.env, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, check=True)
+        return Screen(p.stdout)
+
+    def exit_code(self, timeout):
+        path = os.path.join(self.folder, "RC.TXT")
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(path):
+                time.sleep(0.05)
+                with open(path) as f:
+                    text = f.read().strip()
+                return int(text) if text.isdigit() else text
+            time.sleep(0.05)
+        return None
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait(timeout=10)
+
+
+RUN_BAT = """@echo off
+cls
+KORVANE.COM
+if errorlevel 3 goto many
+if errorlevel 2 goto two
+if errorlevel 1 goto one
+echo 0 > RC.TXT
+goto hold
+:one
+echo 1 > RC.TXT
+goto hold
+:two
+echo 2 > RC.TXT
+goto hold
+:many
+echo 3+ > RC.TXT
+:hold
+WAITKEY.COM
+"""
+
+
+def settle(box, font, expected, since, timeout, stable_s=0.3, give_up_s=2.0):
+    """Captures until the screen has matched the expected one for stable_s
+    (a blinking cursor is no change); gives up when the same cells have
+    stayed different for give_up_s, or at the timeout. Returns (shot,
+    diffs)."""
+    last, changed = None, time.monotonic()
+    deadline = since + timeout
+    want = image(font, expected).masked()
+    while True:
+        shot = box.capture()
+        now = time.monotonic()
+        diffs = compare(font, shot, expected, want)
+        state = tuple(diffs)
+        if state != last:
+            last, changed = state, now
+        if not diffs and now - changed >= stable_s:
+            return shot, diffs
+        if diffs and now - changed >= give_up_s and now - since >= give_up_s:
+            return shot, diffs
+        if now > deadline:
+            return shot, diffs
+        time.sleep(0.03)
+
+
+def run_scenario(args, font, xvfb, name, keys, code):
+    t0 = time.monotonic()
+    steps, end, sim_code = simulate(args.sim, args.profile, keys)
+    failures = []
+    if sim_code != code:
+        failures.append("simulated PC: exit code %d, expected %d"
+                        % (sim_code, code))
+    folder = os.path.join(args.work, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    shutil.copy(args.com, os.path.join(folder, "KORVANE.COM"))
+    shutil.copy(os.path.join(args.helpers, "WAITKEY.COM"), folder)
+    with open(os.path.join(folder, "RUN.BAT"), "w", newline="\r\n") as f:
+        f.write(RUN_BAT)
+    box = DosBox(xvfb, args.work, folder)
+    try:
+        script = keys.split(",")
+        for i, step in enumerate(script, 1):
+            expected = steps.get(i, end)
+            last = i == len(script)
+            parts = step.split(":")
+            since = time.monotonic()
+            timeout = 20 if i == 1 else 6
+            if parts[0] == "wait":
+                time.sleep(int(parts[1]) / 1000)
+            elif parts[0] == "hold":
+                box.hold(parts[1], int(parts[2]) / 1000)
+            else:
+                box.hold(step, PRESS_S)
+            shot, diffs = settle(box, font, expected, since, timeout)
+            if diffs:
+                failures.append(report(font, shot, expected, diffs,
+                                       "%s, step %d: %s" % (name, i, step)))
+                break
+            if last:
+                rc = box.exit_code(5)
+                if rc != code:
+                    failures.append("%s: exit code %r, expected %d"
+                                    % (name, rc, code))
+    finally:
+        box.close()
+    print("%s: %s (%d steps, %.1f s)" % (name, "FAIL" if failures else "ok",
+                                         len(keys.split(",")),
+                                         time.monotonic() - t0), flush=True)
+    return failures
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--com", required=True, help="KORVANE.COM")
+    ap.add_argument("--helpers", required=True,
+                    help="folder of FONTDUMP.COM and WAITKEY.COM")
+    ap.add_argument("--sim", required=True, help="korvane-sim")
+    ap.add_argument("--profile", default="dosbox")
+    ap.add_argument("--work", default=None, help="scratch folder")
+    ap.add_argument("--only", action="append", help="run only this scenario")
+    args = ap.parse_args()
+
+    missing = Tools.missing()
+    if missing:
+        ci = os.environ.get("CI", "").lower() == "true"
+        print("dosbox e2e: missing %s%s" % (", ".join(missing),
+              " (required in CI)" if ci else "; skipped"), file=sys.stderr)
+        return 1 if ci else 77
+    if args.work is None:
+        args.work = tempfile.mkdtemp(prefix="korvane-e2e-")
+    os.makedirs(args.work, exist_ok=True)
+    args.work = os.path.abspath(args.work)
+
+    t0 = time.monotonic()
+    font = dump_font(args.helpers, args.work)
+    xvfb = Xvfb()
+    failures = []
+    try:
+        for name, keys, code in SCENARIOS:
+            if args.only and name not in args.only:
+                continue
+            failures += run_scenario(args, font, xvfb, name, keys, code)
+    finally:
+        xvfb.close()
+    for f in failures:
+        print(f)
+    print("dosbox e2e: %s in %.1f s" % ("FAILED" if failures else "passed",
+                                        time.monotonic() - t0))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
