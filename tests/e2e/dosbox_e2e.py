@@ -97,13 +97,13 @@ class Font:
             self._cache[key] = cell
         return cell
 
-    def cursor_variants(self, ch, attr):
-        """The cell with a text cursor drawn over its lower scan lines."""
+    def with_cursor(self, ch, attr, pix):
+        """Whether pix is the cell with the text cursor drawn over some of
+        its lower scan lines (rows 10-15) in the text colour."""
         cell = self.render(ch, attr)
         line = PALETTE[attr & 0x0F] * CW
-        for start in range(10, CH):
-            for end in range(start, CH):
-                yield cell[:start] + (line,) * (end - start + 1) + cell[end + 1:]
+        return all(p == c or (y >= 10 and p == line)
+                   for y, (p, c) in enumerate(zip(pix, cell)))
 
 
 class Screen:
@@ -196,13 +196,18 @@ def compare(font, shot, expected, want=None):
     one cell. want: the expected image's masked bytes (a fast path)."""
     if want is not None and shot.masked() == want:
         return []
-    diffs = [(x, y) for y in range(ROWS) for x in range(COLS)
-             if not masked_cell(x, y)
-             and font.render(*expected[y][x]) != shot.cell(x, y)]
-    if len(diffs) == 1:
-        x, y = diffs[0]
-        if shot.cell(x, y) in set(font.cursor_variants(*expected[y][x])):
-            return []
+    diffs, cursor = [], False
+    for y in range(ROWS):
+        for x in range(COLS):
+            if masked_cell(x, y):
+                continue
+            pix = shot.cell(x, y)
+            if font.render(*expected[y][x]) == pix:
+                continue
+            if not cursor and font.with_cursor(*expected[y][x], pix):
+                cursor = True
+                continue
+            diffs.append((x, y))
     return diffs
 
 
