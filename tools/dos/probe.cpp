@@ -8,6 +8,7 @@
 //   mem F000:FFF5 8          bytes at a far address
 //   ptr 10                   bytes at the ES:BX of the last int answer
 //   buf 40                   the first bytes of the buffer
+//   psp 10                   our own segment (the PSP) and its first bytes
 //   in 3FB                   read a port;  out 3FB 80  write one
 //   cmos 40                  CMOS registers 00h up to that count
 //   # ...                    a comment, copied through
@@ -183,6 +184,11 @@ void request() {
     bytes(last.es, last.bx, (word)number(&e));
   } else if (same(p, e, "buf")) {
     bytes(codeseg(), bufoff(buffer, sizeof buffer), (word)number(&e));
+  } else if (same(p, e, "psp")) {
+    dosio::put("  segment ");
+    dosio::hex16(codeseg());
+    dosio::nl();
+    bytes(codeseg(), 0, (word)number(&e));
   } else if (same(p, e, "in")) {
     dosio::put("  -> ");
     dosio::hex8(inportb((word)number(&e)));
