@@ -251,6 +251,14 @@ def report(font, shot, expected, diffs, label):
     return "\n".join(lines)
 
 
+def save_png(shot, path):
+    """Writes the capture as a PNG (through ImageMagick); returns the path."""
+    subprocess.run(["convert", "-size", "%dx%d" % (WIDTH, HEIGHT), "-depth",
+                    "8", "rgb:-", path], input=shot.rgb, check=False,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return path
+
+
 # --- the simulated PC ------------------------------------------------------
 
 def simulate(sim, profile, keys):
@@ -482,8 +490,11 @@ def run_scenario(args, font, xvfb, name, keys, code):
                 box.hold(step, PRESS_S)
             shot, diffs = settle(box, font, expected, since, timeout)
             if diffs:
+                png = save_png(shot, os.path.join(args.work, "%s-step%d.png"
+                                                  % (name, i)))
                 failures.append(report(font, shot, expected, diffs,
-                                       "%s, step %d: %s" % (name, i, step)))
+                                       "%s, step %d: %s" % (name, i, step))
+                                + "\nDOSBox's window: %s" % png)
                 break
             if last:
                 rc = box.exit_code(5)
