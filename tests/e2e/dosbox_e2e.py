@@ -31,12 +31,15 @@ PRESS_S = 0.100       # how long a key is held, as the simulated PC does
 
 DOWNS = ",".join(["Down"] * 11)
 UPS = ",".join(["Up"] * 11)
-# name, key script, expected exit code
+# name, key script, expected exit code, timing checks: (step a, step b,
+# least, most ms from step a's key press to the first sight of step b's
+# screen)
 SCENARIOS = [
     ("quit",
-     "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0),
-    ("terminate", "wait:500,T", 1),
-    ("hold", "wait:500,C,wait:1250,hold:Down:3000,Y", 0),
+     "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0,
+     [(2, 3, 1250, 1600)]),  # the About page stays 1250 ms
+    ("terminate", "wait:500,T", 1, []),
+    ("hold", "wait:500,C,wait:1250,hold:Down:3000,Y", 0, []),
 ]
 
 # Key names of the key script -> X key names.
@@ -435,11 +438,13 @@ WAITKEY.COM
 """
 
 
-def settle(box, font, expected, since, timeout, stable_s=0.3, give_up_s=2.0):
-    """Captures until the screen has matched the expected one for stable_s
-    (a blinking cursor is no change); gives up when the same cells have
-    stayed different for give_up_s, or at the timeout. Returns (shot,
-    diffs)."""
+def settle(box, font, expected, since, timeout, min_s=0.0, stable_s=0.3,
+           give_up_s=2.0):
+    """Captures until at least min_s have passed and the screen has matched
+    the expected one for stable_s (a blinking cursor is no change); gives
+    up when the same cells have stayed different for give_up_s, or at the
+    timeout. Returns (shot, diffs, the time the screen was first seen as
+    expected)."""
     last, changed = None, time.monotonic()
     deadline = since + timeout
     want = image(font, expected).masked()
@@ -450,16 +455,18 @@ def settle(box, font, expected, since, timeout, stable_s=0.3, give_up_s=2.0):
         state = tuple(diffs)
         if state != last:
             last, changed = state, now
-        if not diffs and now - changed >= stable_s:
-            return shot, diffs
-        if diffs and now - changed >= give_up_s and now - since >= give_up_s:
-            return shot, diffs
+        if now - since < min_s:
+            pass
+        elif not diffs and now - changed >= stable_s:
+            return shot, diffs, changed
+        elif diffs and now - changed >= give_up_s and now - since >= give_up_s:
+            return shot, diffs, None
         if now > deadline:
-            return shot, diffs
+            return shot, diffs, None
         time.sleep(0.03)
 
 
-def run_scenario(args, font, xvfb, name, keys, code):
+def run_scenario(args, font, xvfb, name, keys, code, timings):
     t0 = time.monotonic()
     steps, end, sim_code = simulate(args.sim, args.profile, keys)
     failures = []
@@ -476,19 +483,23 @@ def run_scenario(args, font, xvfb, name, keys, code):
     box = DosBox(xvfb, args.work, folder)
     try:
         script = keys.split(",")
+        seen, started = {}, {}
         for i, step in enumerate(script, 1):
             expected = steps.get(i, end)
             last = i == len(script)
             parts = step.split(":")
-            since = time.monotonic()
+            since = started[i] = time.monotonic()
             timeout = 20 if i == 1 else 6
-            if parts[0] == "wait":
-                time.sleep(int(parts[1]) / 1000)
+            min_s = 0.0
+            if parts[0] == "wait":  # watched while it passes
+                min_s = int(parts[1]) / 1000
+                timeout += min_s
             elif parts[0] == "hold":
                 box.hold(parts[1], int(parts[2]) / 1000)
             else:
                 box.hold(step, PRESS_S)
-            shot, diffs = settle(box, font, expected, since, timeout)
+            shot, diffs, seen[i] = settle(box, font, expected, since, timeout,
+                                          min_s)
             if diffs:
                 png = save_png(shot, os.path.join(args.work, "%s-step%d.png"
                                                   % (name, i)))
@@ -501,6 +512,16 @@ def run_scenario(args, font, xvfb, name, keys, code):
                 if rc != code:
                     failures.append("%s: exit code %r, expected %d"
                                     % (name, rc, code))
+        for a, b, least, most in timings:
+            if started.get(a) and seen.get(b):
+                ms = (seen[b] - started[a]) * 1000
+                if not least <= ms <= most:
+                    failures.append("%s: step %d's screen %d ms after step "
+                                    "%d's key, expected %d-%d ms"
+                                    % (name, b, ms, a, least, most))
+                else:
+                    print("%s: step %d's screen %d ms after step %d's key"
+                          % (name, b, ms, a))
     finally:
         box.close()
     print("%s: %s (%d steps, %.1f s)" % (name, "FAIL" if failures else "ok",
@@ -536,10 +557,11 @@ def main():
     xvfb = Xvfb()
     failures = []
     try:
-        for name, keys, code in SCENARIOS:
+        for name, keys, code, timings in SCENARIOS:
             if args.only and name not in args.only:
                 continue
-            failures += run_scenario(args, font, xvfb, name, keys, code)
+            failures += run_scenario(args, font, xvfb, name, keys, code,
+                                     timings)
     finally:
         xvfb.close()
     for f in failures:
