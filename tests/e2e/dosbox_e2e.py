@@ -7,8 +7,13 @@ DOSBox runs KORVANE.COM in a window on a private Xvfb display; the keys
 are typed into that window with xdotool, the window is captured after each
 step and decoded into 80x25 cells with the 8x16 font that DOSBox's own
 video BIOS reports (dumped once with FONTDUMP.COM). Screens are compared
-cell by cell, with only the clock (row 25, columns 54-79) masked. The exit
-code comes back through DOS's errorlevel into a file of the mounted folder.
+cell by cell, with only the clock (row 25, columns 54-79) masked: a cell
+matches when its pixels are exactly those of the expected character in the
+expected colours (cells that look alike, such as blanks in different text
+colours, look alike on any screen); the hardware cursor may show on one
+cell. The exit code comes back through DOS's errorlevel into a file of the
+mounted folder. After each step the test waits until the screen has
+settled on the expected one (or stays different, or a timeout passes).
 
 Exit status: 0 all scenarios passed, 1 a failure, 77 a tool is missing
 (outside CI; with CI=true a missing tool is a failure).
