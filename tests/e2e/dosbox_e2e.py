@@ -346,7 +346,7 @@ class Xvfb:
         r, w = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24",
-             "-nolisten", "tcp"], pass_fds=(w,),
+             "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r) as f:
@@ -416,6 +416,19 @@ class DosBox:
             time.sleep(0.05)
         return None
 
+    def state(self, name, timeout):
+        """(break, flags) of BEFORE.TXT or AFTER.TXT, once complete."""
+        path = os.path.join(self.folder, name)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(path):
+                with open(path) as f:
+                    st = parse_state(f.read())
+                if None not in st:
+                    return st
+            time.sleep(0.05)
+        return None
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
@@ -423,6 +436,8 @@ class DosBox:
 
 
 RUN_BAT = """@echo off
+PROBE.COM < SETUP.TXT > NUL
+PROBE.COM < STATE.TXT > BEFORE.TXT
 cls
 KORVANE.COM
 if errorlevel 3 goto many
@@ -439,8 +454,29 @@ goto hold
 :many
 echo 3+ > RC.TXT
 :hold
+PROBE.COM < STATE.TXT > AFTER.TXT
 WAITKEY.COM
 """
+
+# What PROBE.COM reports before and after the program: DOS Ctrl-Break
+# checking and the BIOS keyboard flags.
+STATE_TXT = "int 21 ax=3300\r\nmem 0040:0017 1\r\n"
+# Set before the program starts, so that putting them back shows: Ctrl-Break
+# checking on, Caps Lock on (DOSBox starts with both off).
+SETUP_TXT = "int 21 ax=3301 dx=0001\r\npoke 0040:0017 40\r\n"
+
+
+def parse_state(text):
+    """(Ctrl-Break checking on, keyboard flags) from PROBE.COM's answers."""
+    brk = flags = None
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("-> ax="):
+            dx = [w for w in line.split() if w.startswith("dx=")][0]
+            brk = (int(dx[3:], 16) & 0xFF) != 0
+        elif line.startswith("0040:0017"):
+            flags = int(line.split()[1], 16)
+    return brk, flags
 
 
 def settle(box, font, expected, since, timeout, min_s=0.0, stable_s=0.3,
@@ -471,6 +507,25 @@ def settle(box, font, expected, since, timeout, min_s=0.0, stable_s=0.3,
         time.sleep(0.03)
 
 
+def check_state(name, code, before, after):
+    """A quit confirmed with Y (exit code 0) puts Ctrl-Break checking and
+    the keyboard flags back; a terminate (1) leaves them as the start-up
+    set them: checking off, Num Lock on, Caps, Scroll Lock and Insert off."""
+    if before is None or after is None:
+        return ["%s: no machine state before (%r) or after (%r) the program"
+                % (name, before, after)]
+    if code == 0:
+        want = before
+    else:
+        want = (False, (before[1] & 0x0E) | 0x20)
+    if after != want:
+        return ["%s: after the program Ctrl-Break checking %s, keyboard flags "
+                "%02Xh; expected %s, %02Xh (before: %s, %02Xh)"
+                % (name, after[0], after[1], want[0], want[1], before[0],
+                   before[1])]
+    return []
+
+
 def run_scenario(args, font, xvfb, name, keys, code, timings):
     t0 = time.monotonic()
     steps, end, sim_code = simulate(args.sim, args.profile, keys)
@@ -482,7 +537,11 @@ def run_scenario(args, font, xvfb, name, keys, code, timings):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     shutil.copy(args.com, os.path.join(folder, "KORVANE.COM"))
-    shutil.copy(os.path.join(args.helpers, "WAITKEY.COM"), folder)
+    for helper in ("WAITKEY.COM", "PROBE.COM"):
+        shutil.copy(os.path.join(args.helpers, helper), folder)
+    for fname, text in (("STATE.TXT", STATE_TXT), ("SETUP.TXT", SETUP_TXT)):
+        with open(os.path.join(folder, fname), "w", newline="") as f:
+            f.write(text)
     with open(os.path.join(folder, "RUN.BAT"), "w", newline="\r\n") as f:
         f.write(RUN_BAT)
     box = DosBox(xvfb, args.work, folder)
@@ -517,6 +576,9 @@ def run_scenario(args, font, xvfb, name, keys, code, timings):
                 if rc != code:
                     failures.append("%s: exit code %r, expected %d"
                                     % (name, rc, code))
+                before, after = box.state("BEFORE.TXT", 1), box.state(
+                    "AFTER.TXT", 5)
+                failures += check_state(name, code, before, after)
         for a, b, least, most in timings:
             if started.get(a) and seen.get(b):
                 ms = (seen[b] - started[a]) * 1000

@@ -6,6 +6,7 @@
 //                            and the like point at a 512-byte buffer
 //   far ax=0800              far call to the ES:BX of the last int answer
 //   mem F000:FFF5 8          bytes at a far address
+//   poke 0040:0017 40        write a byte
 //   ptr 10                   bytes at the ES:BX of the last int answer
 //   buf 40                   the first bytes of the buffer
 //   psp 10                   our own segment (the PSP) and its first bytes
@@ -180,6 +181,11 @@ void request() {
     ++e;
     word off = (word)number(&e);
     bytes(seg, off, (word)number(&e));
+  } else if (same(p, e, "poke")) {
+    word seg = (word)number(&e);
+    ++e;
+    word off = (word)number(&e);
+    pokeb(seg, off, (byte)number(&e));
   } else if (same(p, e, "ptr")) {
     bytes(last.es, last.bx, (word)number(&e));
   } else if (same(p, e, "buf")) {
