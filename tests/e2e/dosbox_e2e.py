@@ -399,9 +399,13 @@ class DosBox:
         self.xdo("keyup", xkey(key))
 
     def capture(self):
+        """The window as a Screen, or None while it is not an 80x25 text
+        window of 640x400 (DOSBox starting, a mode change)."""
         p = subprocess.run(["import", "-window", self.window, "-depth", "8",
                             "rgb:-"], env=self.env, stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, check=True)
+                           stderr=subprocess.DEVNULL)
+        if p.returncode != 0 or len(p.stdout) != WIDTH * HEIGHT * 3:
+            return None
         return Screen(p.stdout)
 
     def exit_code(self, timeout):
@@ -489,9 +493,18 @@ def settle(box, font, expected, since, timeout, min_s=0.0, stable_s=0.3,
     last, changed = None, time.monotonic()
     deadline = since + timeout
     want = image(font, expected).masked()
+    shot = None
     while True:
-        shot = box.capture()
+        now_shot = box.capture()
         now = time.monotonic()
+        if now_shot is None:  # not a text window (yet): look again
+            if now > deadline:
+                if shot is None:
+                    raise RuntimeError("DOSBox's window was never 640x400")
+                return shot, diffs, None
+            time.sleep(0.05)
+            continue
+        shot = now_shot
         diffs = compare(font, shot, expected, want)
         state = tuple(diffs)
         if state != last:
