@@ -34,8 +34,12 @@ WIDTH, HEIGHT = COLS * CW, ROWS * CH
 CLOCK = (25, 54, 79)  # row, first and last column (1-based) of the clock
 PRESS_S = 0.100       # how long a key is held, as the simulated PC does
 
-DOWNS = ",".join(["Down"] * 11)
-UPS = ",".join(["Up"] * 11)
+# Down from Hardware through all twelve entries to the quit prompt, and Up
+# back to Hardware. The Ports entry's page may wait for Page Down between
+# its two screens: PgDn there continues it (where the page does not wait,
+# PgDn is a key without effect in the main loop).
+DOWNS = ",".join(["Down"] * 5 + ["PgDn"] + ["Down"] * 6)
+UPS = ",".join(["Up"] * 6 + ["PgDn"] + ["Up"] * 5)
 # name, key script, expected exit code, timing checks: (step a, step b,
 # least, most ms from step a's key press to the first sight of step b's
 # screen)
@@ -44,7 +48,10 @@ SCENARIOS = [
      "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0,
      [(2, 3, 1250, 1600)]),  # the About page stays 1250 ms
     ("terminate", "wait:500,T", 1, []),
-    ("hold", "wait:500,C,wait:1250,hold:Down:3000,Y", 0, []),
+    # Holding Down runs through the menu (stopping at the Ports page while
+    # it waits for Page Down) to the quit prompt.
+    ("hold", "wait:500,C,wait:1250,hold:Down:3000,PgDn,hold:Down:3000,Y", 0,
+     []),
 ]
 
 # Key names of the key script -> X key names.
