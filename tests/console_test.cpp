@@ -75,8 +75,8 @@ TEST_F(Console, LineFeedOnRow25Scrolls) {
 TEST_F(Console, AttributeArithmetic) {
   struct {
     byte bg, fg, attr;
-  } cases[] = {{9, 7, 0x17}, {3, 5, 0x35}, {7, 0, 0x70}, {0, 15, 0x0F},
-               {7, 1, 0x71}, {1, 13, 0x1D}};
+  } cases[] = {{9, 7, 0x17},  {3, 5, 0x35}, {7, 0, 0x70},
+               {0, 15, 0x0F}, {7, 1, 0x71}, {1, 13, 0x1D}};
   for (auto c : cases) {
     textbackground(c.bg);
     textcolor(c.fg);
@@ -177,7 +177,7 @@ TEST(Conversions, ShowBCD) {
   struct {
     word v;
     const char *text;
-  } cases[] = {{0x0300, "3.00"}, {0x0209, "2.09"}, {0x1234, "12.34"},
+  } cases[] = {{0x0300, "3.00"}, {0x0209, "2.09"},  {0x1234, "12.34"},
                {0x0010, "0.10"}, {0x1000, "10.00"}, {0x0820, "8.20"}};
   for (auto c : cases) {
     auto m = MakeMachine("[screen]\nlines = []\n");

@@ -193,7 +193,8 @@ TEST(Navigation, QuitPromptWaitsForYOrN) {
   const sim::Snapshot &prompt = r.dumps[6].screen; // after C
   EXPECT_EQ(selected_row(prompt), 14);
   EXPECT_EQ(caption(prompt), "[Quit]\xC4\xC4\xC4\xC4\xC4\xC4");
-  EXPECT_EQ(prompt.raw(10, 27, 42), "Do you really want to quit System Korvane?");
+  EXPECT_EQ(prompt.raw(10, 27, 42),
+            "Do you really want to quit System Korvane?");
   EXPECT_EQ(prompt.raw(11, 33, 30), "Press <Y> to quit this program");
   EXPECT_EQ(prompt.raw(12, 33, 30), "Press <N> to return back to XJ");
   EXPECT_EQ(prompt.at(27, 10).attr, 0x1F);
@@ -207,7 +208,8 @@ TEST(Navigation, QuitPromptWaitsForYOrN) {
 }
 
 TEST(Navigation, HelpFromAnyEntry) {
-  sim::RunResult r = RunKorvane(std::string(kStart) + ",Down,Down,Down,Down,F1");
+  sim::RunResult r =
+      RunKorvane(std::string(kStart) + ",Down,Down,Down,Down,F1");
   const sim::Snapshot &s = r.screen;
   EXPECT_EQ(selected_row(s), 11);
   EXPECT_EQ(s.at(2, 7).attr, kMenu); // Disk no longer selected
@@ -255,8 +257,8 @@ TEST(Navigation, HeldDownRepeatsOncePerPagePlus125ms) {
     int hold_ms, row;
   } cases[] = {{60, 4}, {140, 5}, {240, 5}, {270, 6}, {2000, 14}};
   for (auto c : cases) {
-    sim::RunResult r = RunKorvane(std::string(kStart) + ",hold:Down:" +
-                                  std::to_string(c.hold_ms));
+    sim::RunResult r = RunKorvane(std::string(kStart) +
+                                  ",hold:Down:" + std::to_string(c.hold_ms));
     EXPECT_EQ(selected_row(r.screen), c.row) << c.hold_ms << " ms";
   }
 }
@@ -264,8 +266,7 @@ TEST(Navigation, HeldDownRepeatsOncePerPagePlus125ms) {
 TEST(Navigation, DownOnQuitDoesNotWait) {
   // From Quit, Down draws Hardware without the pause, so a key held 60 ms
   // goes on to Software.
-  sim::RunResult r =
-      RunKorvane(std::string(kStart) + ",Up,N,hold:Down:60");
+  sim::RunResult r = RunKorvane(std::string(kStart) + ",Up,N,hold:Down:60");
   EXPECT_EQ(selected_row(r.screen), 4);
 }
 

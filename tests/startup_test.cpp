@@ -40,7 +40,7 @@ TEST(Startup, WarningCentredBelowTheCommandLine) {
       {7, "you are using this program at your own risks and you are on your"},
       {8, "own if something terrible happens."},
       {9, "I *will not* take any responsibility of anything that would "
-           "follow"},
+          "follow"},
       {10, "of using this pre-release version of System Korvane."},
       {12, "Press <C> to continue or <T> to terminate this program."},
   };

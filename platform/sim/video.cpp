@@ -68,8 +68,8 @@ void Video::set_cursor(Machine &m, int col, int row) {
   m.wr8(0x40, 0x51, uint8_t(row));
 }
 
-void Video::scroll_window(Machine &m, int n, uint8_t a, int top, int left, int bottom,
-                   int right, bool up) {
+void Video::scroll_window(Machine &m, int n, uint8_t a, int top, int left,
+                          int bottom, int right, bool up) {
   uint16_t seg = segment(m);
   int height = bottom - top + 1;
   if (n == 0 || n > height)
@@ -158,8 +158,9 @@ bool Video::service(Machine &m, Regs &r) {
     return true;
   case 0x06:
   case 0x07:
-    scroll_window(m, r.al(), r.bh(), r.ch(), r.cl(), std::min<int>(r.dh(), kRows - 1),
-           std::min<int>(r.dl(), kCols - 1), r.ah() == 0x06);
+    scroll_window(m, r.al(), r.bh(), r.ch(), r.cl(),
+                  std::min<int>(r.dh(), kRows - 1),
+                  std::min<int>(r.dl(), kCols - 1), r.ah() == 0x06);
     return true;
   case 0x08: // read character and attribute at the cursor
     if (row < kRows && col < kCols)

@@ -32,7 +32,7 @@ public:
 private:
   bool service(Machine &m, Regs &r);
   void scroll_window(Machine &m, int lines, uint8_t attr, int top, int left,
-              int bottom, int right, bool up);
+                     int bottom, int right, bool up);
 };
 
 // The DOS screen the program is started from: its lines, attribute and

@@ -17,8 +17,9 @@ std::unique_ptr<sim::Machine> MakeMachine(const std::string &extra_toml,
   return m;
 }
 
-sim::RunResult RunKorvane(const std::string &keys, const std::string &extra_toml,
-                   sim::RunOptions opts, const std::string &base) {
+sim::RunResult RunKorvane(const std::string &keys,
+                          const std::string &extra_toml, sim::RunOptions opts,
+                          const std::string &base) {
   auto m = MakeMachine(extra_toml, base);
   opts.keys = keys;
   return sim::run_headless(*m, opts);

@@ -17,9 +17,10 @@ std::unique_ptr<sim::Machine> MakeMachine(const std::string &extra_toml = "",
                                           const std::string &base = "default");
 
 // Runs the program headless on a machine made as above.
-sim::RunResult RunKorvane(const std::string &keys, const std::string &extra_toml = "",
-                   sim::RunOptions opts = {},
-                   const std::string &base = "default");
+sim::RunResult RunKorvane(const std::string &keys,
+                          const std::string &extra_toml = "",
+                          sim::RunOptions opts = {},
+                          const std::string &base = "default");
 
 // Row y (1-based) of a snapshot as UTF-8, trailing blanks removed.
 std::string Trimmed(const sim::Snapshot &s, int y);
