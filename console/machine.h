@@ -31,6 +31,11 @@ struct CALLREGS {
   word flags; // on return; bit 0 is the carry flag
 };
 
+// Zeroes a register block before a query; a full block gets DS and ES of
+// the program's own segment.
+void ClearRegs(REGS &r);
+void ClearRegs(CALLREGS &c);
+
 // Shared register sets of the pages; nothing is carried between probes.
 extern REGS regs, inregs, outregs;
 extern SREGS segregs;

@@ -76,30 +76,6 @@ void Line(const char *label) {
   PutLabel(16, label);
 }
 
-void ClearRegs(REGS &r) {
-  r.x.ax = 0;
-  r.x.bx = 0;
-  r.x.cx = 0;
-  r.x.dx = 0;
-  r.x.si = 0;
-  r.x.di = 0;
-  r.x.cflag = 0;
-  r.x.flags = 0;
-}
-
-void ClearCallRegs(CALLREGS &c) {
-  c.ax = 0;
-  c.bx = 0;
-  c.cx = 0;
-  c.dx = 0;
-  c.si = 0;
-  c.di = 0;
-  c.bp = 0;
-  c.ds = codeseg();
-  c.es = codeseg();
-  c.flags = 0;
-}
-
 const char *const Installed = "Installed \n";
 
 // "ON" for 1, "OFF" for 0, nothing for any other value.
@@ -280,7 +256,7 @@ void KorvaneSWare::GetSoftwareInfo() {
   dstate = r.h.al;
 
   // SmartDrive answers its version in BP.
-  ClearCallRegs(c);
+  ClearRegs(c);
   c.ax = 0x4A10;
   c.bx = 0x0000;
   c.cx = 0xEBAB;
@@ -337,7 +313,7 @@ void KorvaneSWare::GetSoftwareInfo() {
   KernSegm = s.es;
 
   // PC-CACHE answers an absolute disk read of drive FFh with SI = 4358h.
-  ClearCallRegs(c);
+  ClearRegs(c);
   c.ax = 0x00FF;
   c.si = 0x4358;
   intcall(0x25, &c);

@@ -42,7 +42,13 @@ DOWNS = ",".join(["Down"] * 5 + ["PgDn"] + ["Down"] * 6)
 UPS = ",".join(["Up"] * 6 + ["PgDn"] + ["Up"] * 5)
 # name, key script, expected exit code, timing checks: (step a, step b,
 # least, most ms from step a's key press to the first sight of step b's
-# screen)
+# screen), and optionally a dict of machine options:
+#   profile:  the simulated PC's profile for this scenario (else --profile)
+#   conf:     DOSBox configuration text laid over dosbox.conf
+#   commands: DOSBox commands run after C: is mounted ("{work}" is the
+#             scratch folder, "{folder}" the scenario's folder)
+#   run:      the batch lines that start the program (else "KORVANE.COM");
+#             they must end on drive C: so that the exit code can be kept
 SCENARIOS = [
     ("quit",
      "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0,
@@ -324,9 +330,14 @@ def dosbox_env(work, display=None):
     return env
 
 
-def dosbox_cmd(folder, command):
-    return ["dosbox", "-conf", os.path.join(HERE, "dosbox.conf"), "-noconsole",
-            "-c", "mount c \"%s\"" % folder, "-c", "c:", "-c", command]
+def dosbox_cmd(folder, command, conf=None, commands=()):
+    cmd = ["dosbox", "-conf", os.path.join(HERE, "dosbox.conf")]
+    if conf:
+        cmd += ["-conf", conf]
+    cmd += ["-noconsole", "-c", "mount c \"%s\"" % folder]
+    for c in commands:
+        cmd += ["-c", c]
+    return cmd + ["-c", "c:", "-c", command]
 
 
 def dump_font(helpers, work):
@@ -370,12 +381,13 @@ class Xvfb:
 class DosBox:
     """One interactive DOSBox running RUN.BAT in a fresh folder."""
 
-    def __init__(self, xvfb, work, folder):
+    def __init__(self, xvfb, work, folder, conf=None, commands=()):
         self.display, self.folder = xvfb.display, folder
         self.env = dosbox_env(work, self.display)
         self.log = os.path.join(folder, "dosbox.log")
         with open(self.log, "w") as log:
-            self.proc = subprocess.Popen(dosbox_cmd(folder, "RUN.BAT"),
+            self.proc = subprocess.Popen(dosbox_cmd(folder, "RUN.BAT", conf,
+                                                    commands),
                                          env=self.env, stdout=log,
                                          stderr=subprocess.STDOUT)
         self.window = None
@@ -450,7 +462,7 @@ RUN_BAT = """@echo off
 PROBE.COM < SETUP.TXT > NUL
 PROBE.COM < STATE.TXT > BEFORE.TXT
 cls
-KORVANE.COM
+{run}
 if errorlevel 3 goto many
 if errorlevel 2 goto two
 if errorlevel 1 goto one
@@ -546,9 +558,10 @@ def check_state(name, code, before, after):
     return []
 
 
-def run_scenario(args, font, xvfb, name, keys, code, timings):
+def run_scenario(args, font, xvfb, name, keys, code, timings, opts):
     t0 = time.monotonic()
-    steps, end, sim_code = simulate(args.sim, args.profile, keys)
+    steps, end, sim_code = simulate(args.sim, opts.get("profile", args.profile),
+                                    keys)
     failures = []
     if sim_code != code:
         failures.append("simulated PC: exit code %d, expected %d"
@@ -563,8 +576,15 @@ def run_scenario(args, font, xvfb, name, keys, code, timings):
         with open(os.path.join(folder, fname), "w", newline="") as f:
             f.write(text)
     with open(os.path.join(folder, "RUN.BAT"), "w", newline="\r\n") as f:
-        f.write(RUN_BAT)
-    box = DosBox(xvfb, args.work, folder)
+        f.write(RUN_BAT.replace("{run}", opts.get("run", "KORVANE.COM")))
+    conf = None
+    if "conf" in opts:
+        conf = os.path.join(folder, "extra.conf")
+        with open(conf, "w") as f:
+            f.write(opts["conf"])
+    commands = [c.replace("{work}", args.work).replace("{folder}", folder)
+                for c in opts.get("commands", ())]
+    box = DosBox(xvfb, args.work, folder, conf, commands)
     try:
         script = keys.split(",")
         seen, started = {}, {}
@@ -644,11 +664,13 @@ def main():
     xvfb = Xvfb()
     failures = []
     try:
-        for name, keys, code, timings in SCENARIOS:
+        for scenario in SCENARIOS:
+            name, keys, code, timings = scenario[:4]
+            opts = scenario[4] if len(scenario) > 4 else {}
             if args.only and name not in args.only:
                 continue
             failures += run_scenario(args, font, xvfb, name, keys, code,
-                                     timings)
+                                     timings, opts)
     finally:
         xvfb.close()
     for f in failures:
