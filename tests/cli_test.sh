@@ -4,7 +4,7 @@
 set -uo pipefail
 sim="$1"
 tmp=$(mktemp -d)
-trap 'tmux -L korvane-cli kill-server 2>/dev/null; rm -rf "$tmp"' EXIT
+trap 'tmux -L korvane-cli-$$ kill-server 2>/dev/null; rm -rf "$tmp"' EXIT
 failures=0 passed=0
 check() { # description, command...
   local what="$1"
