@@ -4,6 +4,7 @@
 #include "console/machine.h"
 #include "console/screen.h"
 #include "pages/hardware/hardware.h"
+#include "pages/memory/memory.h"
 #include "pages/software/software.h"
 
 byte Scr, row, y, CBFlagState, LockState;
@@ -36,7 +37,7 @@ const PageOp PageTable[15] = {
     0,
     KorvaneHWare::GetHardwareInfo,
     KorvaneSWare::GetOSInfo,
-    EmptyPage<5>,  // Memory
+    KorvaneMem::GetMemoryInfo,
     EmptyPage<6>,  // Video
     EmptyPage<7>,  // Disk
     EmptyPage<8>,  // Ports

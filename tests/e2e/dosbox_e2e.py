@@ -58,6 +58,12 @@ SCENARIOS = [
     # it waits for Page Down) to the quit prompt.
     ("hold", "wait:500,C,wait:1250,hold:Down:3000,PgDn,hold:Down:3000,Y", 0,
      []),
+    # The Memory page without DOSBox's XMS driver, and without its EMS
+    # manager (and so without VCPI).
+    ("memory-noxms", "wait:500,C,wait:1250,Down,Down,F10,Y", 0, [],
+     {"profile": "dosbox-noxms", "conf": "[dos]\nxms=false\n"}),
+    ("memory-noems", "wait:500,C,wait:1250,Down,Down,F10,Y", 0, [],
+     {"profile": "dosbox-noems", "conf": "[dos]\nems=false\n"}),
 ]
 
 # Key names of the key script -> X key names.
