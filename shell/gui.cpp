@@ -4,6 +4,7 @@
 #include "console/machine.h"
 #include "console/screen.h"
 #include "pages/hardware/hardware.h"
+#include "pages/ports/ports.h"
 #include "pages/software/software.h"
 
 byte Scr, row, y, CBFlagState, LockState;
@@ -36,11 +37,11 @@ const PageOp PageTable[15] = {
     0,
     KorvaneHWare::GetHardwareInfo,
     KorvaneSWare::GetOSInfo,
-    EmptyPage<5>,  // Memory
-    EmptyPage<6>,  // Video
-    EmptyPage<7>,  // Disk
-    EmptyPage<8>,  // Ports
-    EmptyPage<9>,  // IRQ
+    EmptyPage<5>, // Memory
+    EmptyPage<6>, // Video
+    EmptyPage<7>, // Disk
+    KorvanePorts::GetPortInfo,
+    KorvanePorts::GetIRQInfo,
     EmptyPage<10>, // CMOS
     KorvaneGUI::ShowHelpInfo,
     KorvaneGUI::ShowAboutInfo,
