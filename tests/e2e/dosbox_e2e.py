@@ -58,6 +58,12 @@ SCENARIOS = [
     # it waits for Page Down) to the quit prompt.
     ("hold", "wait:500,C,wait:1250,hold:Down:3000,PgDn,hold:Down:3000,Y", 0,
      []),
+    # COM2 switched off: the Ports page shows COM1 alone, then the printer
+    # and game port screen, then the IRQ page.
+    ("serial2-disabled",
+     "wait:500,C,wait:1250," + ",".join(["Down"] * 5) + ",PgDn,Down,F10,Y", 0,
+     [], {"profile": "dosbox-serial2-disabled",
+          "conf": "[serial]\nserial2=disabled\n"}),
 ]
 
 # Key names of the key script -> X key names.
