@@ -422,9 +422,11 @@ TEST(PortsPage, WaitsForPageDownBetweenItsScreens) {
   EXPECT_EQ(first.raw(2, 17, 7), "[Ports]");
   EXPECT_EQ(first.raw(23, 49, 30), "Press <Page Down> to continue.");
   EXPECT_EQ(first.at(49, 23).attr, 0x1F);
-  // Waiting changes nothing on the screen.
-  for (int y = 1; y <= 25; ++y)
+  // Waiting changes nothing on the screen (the clock aside: whether it
+  // runs meanwhile is the shell's affair).
+  for (int y = 1; y <= 24; ++y)
     EXPECT_EQ(waited.raw(y), first.raw(y)) << y;
+  EXPECT_EQ(waited.raw(25, 1, 53), first.raw(25, 1, 53));
   EXPECT_EQ(r.screen.raw(3, 16, 30), " Parallel ports.: Device....: ");
   EXPECT_EQ(Cell(r.screen, 49, 23, 30), "");
   EXPECT_EQ(r.screen.raw(25, 2, 40),
