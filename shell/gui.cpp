@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "pages/hardware/hardware.h"
 #include "pages/memory/memory.h"
+#include "pages/ports/ports.h"
 #include "pages/software/software.h"
 
 byte Scr, row, y, CBFlagState, LockState;
@@ -38,10 +39,10 @@ const PageOp PageTable[15] = {
     KorvaneHWare::GetHardwareInfo,
     KorvaneSWare::GetOSInfo,
     KorvaneMem::GetMemoryInfo,
-    EmptyPage<6>,  // Video
-    EmptyPage<7>,  // Disk
-    EmptyPage<8>,  // Ports
-    EmptyPage<9>,  // IRQ
+    EmptyPage<6>, // Video
+    EmptyPage<7>, // Disk
+    KorvanePorts::GetPortInfo,
+    KorvanePorts::GetIRQInfo,
     EmptyPage<10>, // CMOS
     KorvaneGUI::ShowHelpInfo,
     KorvaneGUI::ShowAboutInfo,

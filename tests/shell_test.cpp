@@ -158,8 +158,11 @@ TEST(Navigation, DownThroughAllEntriesAndWrap) {
   sim::RunOptions o;
   o.dump_each = true;
   std::string keys = kStart;
-  for (int i = 0; i < 11; ++i)
+  for (int i = 0; i < 11; ++i) {
     keys += ",Down";
+    if (i == 4)
+      keys += ",PgDn"; // the Ports page waits for Page Down
+  }
   // The quit prompt waits for N before the last Down wraps to Hardware.
   keys += ",N,Down";
   sim::RunResult r = RunKorvane(keys, "", o);
@@ -168,7 +171,7 @@ TEST(Navigation, DownThroughAllEntriesAndWrap) {
   for (int i = 0; i < 13; ++i) {
     if (i == 11)
       continue; // N
-    const sim::Snapshot &s = r.dumps[2 + i].screen;
+    const sim::Snapshot &s = r.dumps[2 + i + (i >= 5 ? 1 : 0)].screen;
     // Down on Quit draws Hardware without the pause, so the key, still
     // down on the next pass, goes on to Software.
     int want = i == 12 ? 4 : 4 + i;
@@ -252,10 +255,10 @@ TEST(Navigation, OtherKeysAndReleasesOnlyEmptyTheBuffer) {
 
 TEST(Navigation, HeldDownRepeatsOncePerPagePlus125ms) {
   // Held from Hardware: a move at once, then one every 125 ms while the
-  // make code stays in port 60h.
+  // make code stays in port 60h, until the Ports page waits for Page Down.
   struct {
     int hold_ms, row;
-  } cases[] = {{60, 4}, {140, 5}, {240, 5}, {270, 6}, {2000, 14}};
+  } cases[] = {{60, 4}, {140, 5}, {240, 5}, {270, 6}, {2000, 8}};
   for (auto c : cases) {
     sim::RunResult r = RunKorvane(std::string(kStart) +
                                   ",hold:Down:" + std::to_string(c.hold_ms));

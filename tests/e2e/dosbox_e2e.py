@@ -64,6 +64,13 @@ SCENARIOS = [
      {"profile": "dosbox-noxms", "conf": "[dos]\nxms=false\n"}),
     ("memory-noems", "wait:500,C,wait:1250,Down,Down,F10,Y", 0, [],
      {"profile": "dosbox-noems", "conf": "[dos]\nems=false\n"}),
+
+    # COM2 switched off: the Ports page shows COM1 alone, then the printer
+    # and game port screen, then the IRQ page.
+    ("serial2-disabled",
+     "wait:500,C,wait:1250," + ",".join(["Down"] * 5) + ",PgDn,Down,F10,Y", 0,
+     [], {"profile": "dosbox-serial2-disabled",
+          "conf": "[serial]\nserial2=disabled\n"}),
 ]
 
 # Key names of the key script -> X key names.

@@ -1,0 +1,210 @@
+#include "pages/ports/ports.h"
+
+#include "console/keyboard.h"
+#include "console/machine.h"
+#include "console/screen.h"
+#include "shell/gui.h"
+
+namespace {
+
+// The labels of a port column: the first follows the section label on its
+// row, the others stand one per row below it.
+const char *const COMLabels[17] = {
+    "Device....: ", "Base port.: ", "UART......: ", "Timeout...: ",
+    "Baud rate.: ", "Data bits.: ", "Parity....: ", "Stop bits.: ",
+    "Break.....: ", "RLSD......: ", "RI........: ", "DSR.......: ",
+    "CTS.......: ", "dRLSD.....: ", "-dRI......: ", "dDSR......: ",
+    "dCTS......: "};
+const char *const LPTLabels[9] = {
+    "Device....: ", "Base Port.: ", "Timeout...: ",
+    "Busy......: ", "ACK.......: ", "Paper out.: ",
+    "Selected..: ", "I/O error.: ", "Timed out.: "};
+
+// Parity by LCR bits 3-5 (shifted down): parity off for the even values.
+const char *const Parities[8] = {"None \n", "Odd \n",  "None \n", "Even \n",
+                                 "None \n", "Mark \n", "None \n", "Space \n"};
+
+// Printer status bits after Busy, in the order of the labels.
+const byte LPTBits[5] = {0x40, 0x20, 0x10, 0x08, 0x01};
+
+const char NA[] = "N/A \n";
+const char YesNL[] = "Yes \n";
+const char NoNL[] = "No \n";
+const char *const Presence[2] = {"Not present", "Present"};
+
+// A section label in light grey at column 16 of row `row`, then the column
+// labels: the first right after it, the others at column col below.
+void Labels(const char *section, byte col, const char *const *labels, byte n) {
+  SetXYPosT(16, row);
+  row++;
+  textbackground(9);
+  textcolor(7);
+  cprintf("%s", section);
+  if (!labels)
+    return;
+  cprintf("%s", labels[0]);
+  for (byte i = 1; i < n; ++i) {
+    SetXYPosT(col, row);
+    row++;
+    cprintf("%s", labels[i]);
+  }
+}
+
+// Places the cursor for the next value of a column.
+void At(byte x, byte &y) {
+  SetXYPosT(x, y);
+  y++;
+}
+
+// The UART type, told apart by the scratch register and the FIFO. The
+// scratch register gets its value back whenever the test changed it; a
+// chip without a working scratch register gets no FIFO write, so a port
+// that reads FFh everywhere sees nothing but the first test value.
+const char *ProbeUART(word base) {
+  const word scr = (word)(base + 7), fcr = (word)(base + 2);
+  byte TempB = inportb(scr);
+  byte test = 0x5A, got;
+  for (;;) {
+    outportb(scr, test);
+    got = inportb(scr);
+    if (got != test || test == 0xA5)
+      break;
+    test = 0xA5;
+  }
+  if (got != TempB)
+    outportb(scr, TempB);
+  if (got != test)
+    return "8250 \n";
+  outportb(fcr, 0x01);
+  byte iir = inportb(fcr);
+  outportb(fcr, 0x00);
+  if ((iir & 0xC0) == 0xC0)
+    return "16550A \n";
+  if (iir & 0x80)
+    return "16550 \n";
+  return "16450 \n";
+}
+
+} // namespace
+
+void KorvanePorts::GetPortInfo() {
+  KorvaneGUI::PutCaptionAndMsg(8);
+  row = 3;
+  GetCOMPortInfo();
+  KorvaneGUI::TurnPage();
+  // A key that acts while the page waits may have drawn another page.
+  if (Scr != 8)
+    return;
+  GetLPTPortInfo();
+  GetGameIOInfo();
+}
+
+void KorvanePorts::GetCOMPortInfo() {
+  word Equip = (word)((BIOSEquipW() & 0x0E00) >> 9);
+  Labels(" Serial ports......: ", 37, Equip ? COMLabels : 0, 17);
+  if (Equip == 0)
+    return;
+  if (Equip > 4)
+    Equip = 4;
+  byte x = 49, y = (byte)(row - 17);
+  textcolor(13);
+  for (word i = 1; i <= Equip; ++i, x += 6, y = (byte)(row - 17)) {
+    At(x, y);
+    cprintf("COM%u \n", i);
+    word TempW = peek(0x40, (word)(2 * i - 2));
+    At(x, y);
+    if (TempW == 0) {
+      cprintf(NA);
+      continue;
+    }
+    cprintf("%04Xh \n", TempW);
+    At(x, y);
+    cprintf("%s", ProbeUART(TempW));
+    At(x, y);
+    cprintf("%u \n", peekb(0x40, (word)(0x7B + i)));
+
+    // The divisor latch, with DLAB set only for the read; the line
+    // control register is written only when DLAB had to be switched.
+    const word lcr = (word)(TempW + 3);
+    byte TempB = inportb(lcr);
+    if (!(TempB & 0x80))
+      outportb(lcr, (byte)(TempB | 0x80));
+    byte hi = inportb((word)(TempW + 1));
+    word _TempW = cbw(inportb(TempW), hi);
+    if (!(TempB & 0x80))
+      outportb(lcr, TempB);
+    At(x, y);
+    if (_TempW == 0) {
+      cprintf(NA);
+      continue;
+    }
+    // 32-bit: divisor 1 gives 115200, more than a word holds.
+    cprintf("%lu \n", (dword)115200UL / _TempW);
+    At(x, y);
+    cprintf("%u \n", (TempB & 0x03) + 5);
+    At(x, y);
+    cprintf("%s", Parities[(TempB >> 3) & 7]);
+    At(x, y);
+    cprintf((TempB & 0x07) < 4    ? "1 \n"
+            : (TempB & 0x07) == 4 ? "1.5 \n"
+                                  : "2 \n");
+    At(x, y);
+    cprintf("%s", TempB & 0x40 ? YesNL : NoNL);
+
+    REGS r;
+    ClearRegs(r);
+    r.h.ah = 0x03;
+    r.x.dx = (word)(i - 1);
+    int86(0x14, &r, &r);
+    for (byte bit = 0x80; bit; bit >>= 1) {
+      At(x, y);
+      cprintf("%s", r.h.al & bit ? YesNL : NoNL);
+    }
+  }
+}
+
+void KorvanePorts::GetLPTPortInfo() {
+  word Equip = (word)(BIOSEquipW() >> 14);
+  Labels(" Parallel ports.: ", 34, Equip ? LPTLabels : 0, 9);
+  if (Equip == 0)
+    return;
+  byte x = 46, y = (byte)(row - 9);
+  textcolor(13);
+  for (word i = 1; i <= Equip; ++i, x += 6, y = (byte)(row - 9)) {
+    At(x, y);
+    cprintf("LPT%u \n", i);
+    At(x, y);
+    cprintf("%04Xh \n", peek(0x40, (word)(8 + 2 * (i - 1))));
+    At(x, y);
+    cprintf("%u \n", peekb(0x40, (word)(0x78 + i - 1)));
+    REGS r;
+    ClearRegs(r);
+    r.h.ah = 0x02;
+    r.x.dx = (word)(i - 1);
+    int86(0x17, &r, &r);
+    const byte status = r.h.ah;
+    At(x, y);
+    cprintf(status & 0x80 ? "No" : "Yes");
+    for (byte b = 0; b < 5; ++b) {
+      At(x, y);
+      cprintf(status & LPTBits[b] ? "Yes" : "No");
+    }
+  }
+}
+
+// The game port's axis timers start on a write and each output falls back
+// to 0 after a time set by its joystick axis; with no game port the bus
+// reads FFh, and an axis without a stick never falls. So the port is there
+// when an axis bit set after the write falls within 3841 reads.
+void KorvanePorts::GetGameIOInfo() {
+  Labels(" Gameport.......: ", 0, 0, 0);
+  textcolor(13);
+  byte Found = 0;
+  outportb(0x201, 0x01);
+  const byte axes = (byte)(inportb(0x201) & 0x0F);
+  for (word TempW = 0; axes && !Found && TempW < 0xF01; ++TempW)
+    if ((inportb(0x201) & axes) != axes)
+      Found = 1;
+  cprintf("%s/", Presence[Found]);
+  cprintf("%s \n", Presence[(BIOSEquipW() >> 12) & 1]);
+}
