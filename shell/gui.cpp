@@ -3,8 +3,10 @@
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
+#include "pages/disk/disk.h"
 #include "pages/hardware/hardware.h"
 #include "pages/software/software.h"
+#include "pages/video/video.h"
 
 byte Scr, row, y, CBFlagState, LockState;
 
@@ -36,9 +38,9 @@ const PageOp PageTable[15] = {
     0,
     KorvaneHWare::GetHardwareInfo,
     KorvaneSWare::GetOSInfo,
-    EmptyPage<5>,  // Memory
-    EmptyPage<6>,  // Video
-    EmptyPage<7>,  // Disk
+    EmptyPage<5>, // Memory
+    KorvaneVideo::GetVideoInfo,
+    KorvaneDisk::GetDiskInfo,
     EmptyPage<8>,  // Ports
     EmptyPage<9>,  // IRQ
     EmptyPage<10>, // CMOS
