@@ -17,7 +17,8 @@
 //   genoa_model     0x00    Genoa: the model byte of the signature
 //   genoa_at        0x0060  Genoa: where the pointer at 0037h points
 //   vesa_pm         none    VBE/PM version byte (0x10 is 1.00): AX=4F10h
-//                           BL=00h answers AX = 004Fh and BL = it
+//                           BL=00h answers AX = 004Fh and BL = it; 0 is
+//                           none (for a profile laid over one that has it)
 //   vesa_pm_states  0x07    BH of that answer: bit 0 standby, 1 suspend,
 //                           2 off, 3 reduced on
 #include <string>
@@ -55,8 +56,8 @@ public:
     if (genoa_at_ < 0x0003 || genoa_at_ > 0xFFFC)
       t.fail("genoa_at", "an offset from 0003h to FFFCh");
     if (t.has("vesa_pm")) {
-      vesa_pm_ = true;
       vesa_version_ = t.u8("vesa_pm", 0x10);
+      vesa_pm_ = vesa_version_ != 0;
     }
     vesa_states_ = t.u8("vesa_pm_states", vesa_states_);
   }
