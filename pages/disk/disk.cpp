@@ -56,6 +56,16 @@ const byte MaxDirChars = 29;
 // Cursor to the value column of row y.
 void At(byte y) { SetXYPosT(ValueCol, y); }
 
+// A number or a drive letter (1 = A:) at the value column of row y.
+void PutNum(byte y, word v) {
+  At(y);
+  cprintf("%u \n", v);
+}
+void PutDrive(byte y, word n) {
+  At(y);
+  cprintf("%c \n", Letter(n));
+}
+
 // Interrupt n with AX and BX loaded, every other register zero.
 void Call(byte n, REGS &r, word ax, word bx = 0) {
   ClearRegs(r);
@@ -126,13 +136,10 @@ void KorvaneDisk::GetDiskSpace(byte drive) {
   const char letter = r.x.bx ? Letter((word)(r.x.cx + 1)) : '?';
   const byte fixdisk = peekb(0x40, 0x75);
 
-  At(3);
-  cprintf("%u \n", fixdisk);
-  At(4);
-  cprintf("%c \n", Letter(bootdrive));
+  PutNum(3, fixdisk);
+  PutDrive(4, bootdrive);
   Call(0x21, r, 0x1900);
-  At(5);
-  cprintf("%c \n", Letter((word)(r.h.al + 1)));
+  PutDrive(5, (word)(r.h.al + 1));
 
   DISK_INFO d;
   ClearRegs(r);
@@ -155,14 +162,10 @@ void KorvaneDisk::GetDiskSpace(byte drive) {
   const word ErrCode = r.x.cflag ? r.x.ax : 0;
   const bool failed = r.x.cflag != 0;
 
-  At(6);
-  cprintf("%u \n", d.BPerSec);
-  At(7);
-  cprintf("%u \n", d.SPerClus);
-  At(8);
-  cprintf("%u \n", d.NofTotalClus);
-  At(9);
-  cprintf("%u \n", d.NofFreeClus);
+  PutNum(6, d.BPerSec);
+  PutNum(7, d.SPerClus);
+  PutNum(8, d.NofTotalClus);
+  PutNum(9, d.NofFreeClus);
   PutBytes(10, d.BPerSec, d.NofTotalClus, d.SPerClus, &d.TotalDskSpc);
   PutBytes(11, d.BPerSec, (word)(d.NofTotalClus - d.NofFreeClus), d.SPerClus,
            &d.UsedDskSpc);
