@@ -3,10 +3,12 @@
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
+#include "pages/disk/disk.h"
 #include "pages/hardware/hardware.h"
 #include "pages/memory/memory.h"
 #include "pages/ports/ports.h"
 #include "pages/software/software.h"
+#include "pages/video/video.h"
 
 byte Scr, row, y, CBFlagState, LockState;
 
@@ -39,8 +41,8 @@ const PageOp PageTable[15] = {
     KorvaneHWare::GetHardwareInfo,
     KorvaneSWare::GetOSInfo,
     KorvaneMem::GetMemoryInfo,
-    EmptyPage<6>, // Video
-    EmptyPage<7>, // Disk
+    KorvaneVideo::GetVideoInfo,
+    KorvaneDisk::GetDiskInfo,
     KorvanePorts::GetPortInfo,
     KorvanePorts::GetIRQInfo,
     EmptyPage<10>, // CMOS

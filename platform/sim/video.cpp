@@ -8,12 +8,90 @@ namespace sim {
 
 namespace {
 const int kCols = 80, kRows = 25;
+
+// The BIOS data of one video mode: columns (0040h:004Ah), page size in
+// bytes (004Ch), screen rows, character height on a VGA and on an EGA
+// (0084h, 0085h), and the adapters that have the mode.
+struct ModeData {
+  uint8_t mode;
+  uint16_t cols, page;
+  uint8_t rows, vga_height, ega_height;
+  bool vga, ega, cga, mda;
+};
+
+const ModeData kModes[] = {
+    {0x00, 40, 0x0800, 25, 16, 14, true, true, true, false},
+    {0x01, 40, 0x0800, 25, 16, 14, true, true, true, false},
+    {0x02, 80, 0x1000, 25, 16, 14, true, true, true, false},
+    {0x03, 80, 0x1000, 25, 16, 14, true, true, true, false},
+    {0x04, 40, 0x4000, 25, 8, 8, true, true, true, false},
+    {0x05, 40, 0x4000, 25, 8, 8, true, true, true, false},
+    {0x06, 80, 0x4000, 25, 8, 8, true, true, true, false},
+    {0x07, 80, 0x1000, 25, 16, 14, true, true, false, true},
+    {0x0D, 40, 0x2000, 25, 8, 8, true, true, false, false},
+    {0x0E, 80, 0x4000, 25, 8, 8, true, true, false, false},
+    {0x0F, 80, 0x8000, 25, 14, 14, true, true, false, false},
+    {0x10, 80, 0x8000, 25, 14, 14, true, true, false, false},
+    {0x11, 80, 0xA000, 30, 16, 16, true, false, false, false},
+    {0x12, 80, 0xA000, 30, 16, 16, true, false, false, false},
+    {0x13, 40, 0xFA00, 25, 8, 8, true, false, false, false},
+};
+
+const ModeData *find_mode(Video::Adapter a, uint8_t md) {
+  for (const ModeData &d : kModes)
+    if (d.mode == md) {
+      bool has = a == Video::Adapter::Vga   ? d.vga
+                 : a == Video::Adapter::Ega ? d.ega
+                 : a == Video::Adapter::Cga ? d.cga
+                                            : d.mda;
+      return has ? &d : nullptr;
+    }
+  return nullptr;
 }
 
+} // namespace
+
 void Video::configure(Table &t) {
-  mode = t.u8("mode", mode);
-  if (mode != 3 && mode != 7 && mode != 2)
-    t.fail("mode", "text modes 2, 3 and 7 are supported");
+  const std::string a = t.str("adapter", "vga");
+  if (a == "vga")
+    adapter = Adapter::Vga;
+  else if (a == "ega")
+    adapter = Adapter::Ega;
+  else if (a == "cga")
+    adapter = Adapter::Cga;
+  else if (a == "mda")
+    adapter = Adapter::Mda;
+  else
+    t.fail("adapter", "expected \"vga\", \"ega\", \"cga\" or \"mda\"");
+  mode = t.u8("mode", adapter == Adapter::Mda ? 7 : mode);
+  if (!find_mode(adapter, mode))
+    t.fail("mode", "a mode this adapter does not have");
+  if (t.has("rows"))
+    rows_ = t.u8("rows", 25);
+  if (t.has("char_height"))
+    char_height_ = t.u8("char_height", 16);
+}
+
+void Video::set_mode_data(Machine &m, uint8_t md) {
+  const ModeData *d = find_mode(adapter, md);
+  if (!d)
+    return;
+  m.wr8(0x40, 0x49, md);
+  m.wr16(0x40, 0x4A, d->cols);
+  m.wr16(0x40, 0x4C, d->page);
+  m.wr16(0x40, 0x4E, 0);
+  m.wr16(0x40, 0x63, md == 7 || md == 0x0F ? 0x3B4 : 0x3D4);
+  int rows = 0, height = 0; // the CGA and MDA BIOS keep neither
+  if (adapter == Adapter::Vga || adapter == Adapter::Ega) {
+    rows = d->rows;
+    height = adapter == Adapter::Vga ? d->vga_height : d->ega_height;
+  }
+  if (rows_ >= 0)
+    rows = rows_;
+  if (char_height_ >= 0)
+    height = char_height_;
+  m.wr8(0x40, 0x84, uint8_t(rows > 0 ? rows - 1 : 0));
+  m.wr16(0x40, 0x85, uint16_t(height));
 }
 
 void DosScreen::configure(Table &t) {
@@ -134,9 +212,11 @@ bool Video::service(Machine &m, Regs &r) {
   int col = cursor_col(m), row = cursor_row(m);
   uint16_t at_cursor = uint16_t((row * kCols + col) * 2);
   switch (r.ah()) {
-  case 0x00: { // set mode
+  case 0x00: { // set mode; one the adapter lacks is ignored
     uint8_t md = r.al() & 0x7F;
-    m.wr8(0x40, 0x49, md);
+    if (!find_mode(adapter, md))
+      return true;
+    set_mode_data(m, md);
     if (!(r.al() & 0x80))
       for (int i = 0; i < kCols * kRows; ++i)
         m.wr16(segment(m), uint16_t(i * 2), 0x0720);
@@ -182,10 +262,12 @@ bool Video::service(Machine &m, Regs &r) {
     teletype(m, r.al());
     return true;
   case 0x0F:
-    r.ax = uint16_t((kCols << 8) | m.rd8(0x40, 0x49));
+    r.ax = uint16_t((m.rd8(0x40, 0x4A) << 8) | m.rd8(0x40, 0x49));
     r.set_bh(0);
     return true;
-  case 0x1A:
+  case 0x1A: // display combination: a VGA BIOS function
+    if (adapter != Adapter::Vga)
+      return false;
     if (r.al() == 0x00) {
       r.set_al(0x1A);
       r.bx = m.rd8(0x40, 0x49) == 7 ? 0x0007 : 0x0008;
@@ -197,12 +279,7 @@ bool Video::service(Machine &m, Regs &r) {
 }
 
 void Video::install(Machine &m) {
-  m.wr8(0x40, 0x49, mode);
-  m.wr16(0x40, 0x4A, kCols);
-  m.wr16(0x40, 0x4C, 0x1000);
-  m.wr8(0x40, 0x84, kRows - 1);
-  m.wr16(0x40, 0x85, 16);
-  m.wr16(0x40, 0x63, mode == 7 ? 0x3B4 : 0x3D4);
+  set_mode_data(m, mode);
   m.wr16(0x40, 0x60, 0x0607);
   m.set_vector(0x10, 0xC000, 0x0364);
   // Video ROM signature.

@@ -49,6 +49,9 @@ UPS = ",".join(["Up"] * 6 + ["PgDn"] + ["Up"] * 5)
 #             scratch folder, "{folder}" the scenario's folder)
 #   run:      the batch lines that start the program (else "KORVANE.COM");
 #             they must end on drive C: so that the exit code can be kept
+# Hardware, Software, Memory, Video, Disk, and quit.
+VIDEO_DISK = "wait:500,C,wait:1250,Down,Down,Down,Down,F10,Y"
+MOUNT_CD = 'mount d "{folder}" -t cdrom -label KORVCD'
 SCENARIOS = [
     ("quit",
      "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0,
@@ -71,6 +74,20 @@ SCENARIOS = [
      "wait:500,C,wait:1250," + ",".join(["Down"] * 5) + ",PgDn,Down,F10,Y", 0,
      [], {"profile": "dosbox-serial2-disabled",
           "conf": "[serial]\nserial2=disabled\n"}),
+
+    # The Video and Disk pages with the scenario's folder mounted as a
+    # CD-ROM drive D: too, the program started from C: and from a deep
+    # directory of D: (made through C:, the same folder, before D: is
+    # mounted).
+    ("cdrom-c", VIDEO_DISK, 0, [],
+     {"profile": "dosbox-cdrom", "commands": [MOUNT_CD]}),
+    ("cdrom-d", VIDEO_DISK, 0, [],
+     {"profile": "dosbox-cdrom-d",
+      "commands": ["md C:\\KORVANE", "md C:\\KORVANE\\SUBDIR01",
+                   "md C:\\KORVANE\\SUBDIR01\\SUBDIR02",
+                   "md C:\\KORVANE\\SUBDIR01\\SUBDIR02\\SUBDIR03", MOUNT_CD],
+      "run": "D:\ncd \\KORVANE\\SUBDIR01\\SUBDIR02\\SUBDIR03\n"
+             "C:\\KORVANE.COM\nC:"}),
 ]
 
 # Key names of the key script -> X key names.
