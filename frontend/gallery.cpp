@@ -249,8 +249,9 @@ int run_gallery(const std::string &dir, const std::string &profile) {
   double s =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
-  std::printf("gallery: %zu machines, %d pictures in %.2f s: %s\n",
-              machines.size(), pictures, s, index.c_str());
+  std::printf("gallery: %zu machine%s, %d pictures in %.2f s: %s\n",
+              machines.size(), machines.size() == 1 ? "" : "s", pictures, s,
+              index.c_str());
   return problems ? 1 : 0;
 }
 

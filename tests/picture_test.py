@@ -256,7 +256,7 @@ def test_gallery(t, sim, tmp, profiles):
     p = run(sim, "--gallery", d, "--profile", "default")
     t.check("gallery exits 0", p.returncode == 0, p.stderr)
     t.check("gallery prints its time",
-            re.match(r"gallery: 1 machines, \d+ pictures in [\d.]+ s", p.stdout),
+            re.match(r"gallery: 1 machine, \d+ pictures in [\d.]+ s", p.stdout),
             p.stdout)
     index = open(os.path.join(d, "index.html"), encoding="utf-8").read()
     links = re.findall(r'<a href="([^"]+)"><img src="([^"]+)"', index)
