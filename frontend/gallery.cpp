@@ -148,7 +148,7 @@ std::string index_html(const std::vector<Machine> &machines,
       "body { font-family: sans-serif; background: #f4f4f4; }\n"
       "table { border-collapse: collapse; }\n"
       "th, td { border: 1px solid #bbb; padding: 4px; vertical-align: top; }\n"
-      "th.machine { text-align: left; font-weight: normal; width: 14em; }\n"
+      "th.machine { text-align: left; font-weight: normal; min-width: 14em; }\n"
       "th.machine b { display: block; font-family: monospace; }\n"
       "td img { display: block; image-rendering: auto; }\n"
       "td.none { color: #888; font-size: small; }\n"
@@ -174,7 +174,7 @@ std::string index_html(const std::vector<Machine> &machines,
     for (const Column &c : columns) {
       auto it = m.shots.find({c.entry, c.screen});
       if (it == m.shots.end()) {
-        h += "<td class=\"none\">(no such screen)</td>";
+        h += "<td class=\"none\">(no further screen)</td>";
         continue;
       }
       std::string base = html_escape(it->second);

@@ -282,7 +282,7 @@ std::string screen_html(const sim::Snapshot &s, const std::string &title) {
        "body { margin: 0; padding: 8px; background: #202020; }\n"
        "pre { display: inline-block; margin: 0; font-family: \"DejaVu Sans "
        "Mono\", \"Noto Mono\", \"Courier New\", monospace; font-size: 16px; "
-       "line-height: 1; }\n"
+       "line-height: 1.15; }\n"
        ".u { text-decoration: underline; }\n"
        ".cursor { box-shadow: inset 0 -3px currentColor; }\n"
        "</style>\n</head>\n<body>\n<pre>";
