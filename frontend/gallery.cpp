@@ -66,7 +66,8 @@ struct Column {
   int entry, screen; // screen 0: the page's first
 };
 
-struct Machine {
+// One machine: a row of the table.
+struct Row {
   std::string name, description, problem;
   // (entry, screen) -> file name part
   std::map<std::pair<int, int>, std::string> shots;
@@ -89,7 +90,7 @@ std::string html_escape(const std::string &t) {
   return s;
 }
 
-bool walk(const std::string &dir, const std::string &profile, Machine *out,
+bool walk(const std::string &dir, const std::string &profile, Row *out,
           int *pictures, std::string *err) {
   sim::Profile p =
       profile.find('/') != std::string::npos ||
@@ -140,7 +141,7 @@ bool walk(const std::string &dir, const std::string &profile, Machine *out,
   return true;
 }
 
-std::string index_html(const std::vector<Machine> &machines,
+std::string index_html(const std::vector<Row> &machines,
                        const std::vector<Column> &columns) {
   std::string h =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -155,7 +156,7 @@ std::string index_html(const std::vector<Machine> &machines,
       "</style>\n</head>\n<body>\n"
       "<h1>System Korvane on the simulated machines</h1>\n"
       "<p>Every page of the program on each built-in machine profile of "
-      "korvane-sim. A picture opens at full size (640&times;400).</p>\n"
+      "korvane-sim. A thumbnail opens the full picture.</p>\n"
       "<table>\n<tr><th>Machine</th>";
   for (const Column &c : columns) {
     h += "<th>";
@@ -165,7 +166,7 @@ std::string index_html(const std::vector<Machine> &machines,
     h += "</th>";
   }
   h += "</tr>\n";
-  for (const Machine &m : machines) {
+  for (const Row &m : machines) {
     h += "<tr><th class=\"machine\"><b>" + html_escape(m.name) + "</b>" +
          html_escape(m.description);
     if (!m.problem.empty())
@@ -174,7 +175,8 @@ std::string index_html(const std::vector<Machine> &machines,
     for (const Column &c : columns) {
       auto it = m.shots.find({c.entry, c.screen});
       if (it == m.shots.end()) {
-        h += "<td class=\"none\">(no further screen)</td>";
+        h += c.screen ? "<td class=\"none\">(no further screen)</td>"
+                      : "<td class=\"none\">(not reached)</td>";
         continue;
       }
       std::string base = html_escape(it->second);
@@ -208,10 +210,10 @@ int run_gallery(const std::string &dir, const std::string &profile) {
   std::vector<std::string> names = profile.empty()
                                        ? sim::Profile::builtin_names()
                                        : std::vector<std::string>{profile};
-  std::vector<Machine> machines;
+  std::vector<Row> machines;
   int pictures = 0;
   for (const std::string &n : names) {
-    Machine m;
+    Row m;
     std::string err;
     try {
       if (!walk(dir, n, &m, &pictures, &err)) {
@@ -229,7 +231,7 @@ int run_gallery(const std::string &dir, const std::string &profile) {
   for (int e = 0; e < kEntryCount; ++e)
     for (int screen = 0; screen <= kMaxContinued; ++screen) {
       bool any = screen == 0;
-      for (const Machine &m : machines)
+      for (const Row &m : machines)
         any = any || m.shots.count({e, screen});
       if (any)
         columns.push_back({e, screen});
@@ -240,7 +242,7 @@ int run_gallery(const std::string &dir, const std::string &profile) {
     return 2;
   }
   int problems = 0;
-  for (const Machine &m : machines)
+  for (const Row &m : machines)
     if (!m.problem.empty()) {
       std::fprintf(stderr, "korvane-sim: %s: %s\n", m.name.c_str(),
                    m.problem.c_str());

@@ -148,27 +148,35 @@ def profile_modes(profiles):
 
 
 def test_png_cells(t, sim, font16, tmp, profiles):
-    cases = [("%s (mode %d)" % (p, m), ["--profile", p], "C,wait:1500")
+    # name, profile text (None: a built-in), keys, mode, cursor shown
+    cases = [("%s (mode %d)" % (p, m), p, "C,wait:1500", m, False)
              for m, p in sorted(profile_modes(profiles).items())]
-    for mode in (2, 7):
-        path = os.path.join(tmp, "mode%d.toml" % mode)
-        with open(path, "w") as f:
-            f.write('inherit = "default"\n[video]\nmode = %d\n' % mode)
-        cases.append(("mode %d fixture" % mode, ["--profile", path],
-                      "C,wait:1500"))
-    # The start-up warning shows the cursor.
-    cases.append(("warning with the cursor", [], "wait:100"))
-    for name, prof, keys in cases:
-        base = ["--headless", "--keys", keys] + prof
+    fixture = 'inherit = "default"\n[video]\nmode = %d\n'
+    cases += [
+        ("mode 2", fixture % 2, "C,wait:1500", 2, False),
+        ("mode 7", fixture % 7, "C,wait:1500", 7, False),
+        # The start-up warning, with the cursor, in blinking yellow on red.
+        ("blinking, cursor", fixture % 3 + "[screen]\nattr = 0xCE\n",
+         "wait:100", 3, True),
+        ("mode 7 underlined, cursor", fixture % 7 + "[screen]\nattr = 0x01\n",
+         "wait:100", 7, True)]
+    for n, (name, prof, keys, mode, cursor) in enumerate(cases):
+        if "\n" in prof:
+            path = os.path.join(tmp, "case%d.toml" % n)
+            with open(path, "w") as f:
+                f.write(prof)
+            prof = path
+        base = ["--headless", "--keys", keys, "--profile", prof]
         cells = cells_of(run(sim, *base, "--format", "cells").stdout)
         png = os.path.join(tmp, "screen.png")
         p = run(sim, *base, "--format", "png", "--output", png)
         t.check(name + ": png written", p.returncode == 0, p.stderr)
         if p.returncode:
             continue
-        mode = 7 if "mode 7" in name else 3
         h = 14 if mode == 7 else 16
         font = [g[1:15] for g in font16] if h == 14 else font16
+        # The BIOS's default cursor, lines 6-7 of 8, at the cell's bottom.
+        cursor_rows = (11, 12) if h == 14 else (13, 14)
         w, ht, rgb = png_rgb(png)
         t.check(name + ": size", (w, ht) == (640, 25 * h), "%dx%d" % (w, ht))
         if (w, ht) != (640, 25 * h):
@@ -190,8 +198,8 @@ def test_png_cells(t, sim, font16, tmp, profiles):
                     return ok and all(p == fg for y in skip for p in pix[y]), got
                 skip = (h - 1,) if under else ()
                 ok, got = shows(skip)
-                # The cursor: scan lines 13 and 14 in the text colour.
-                if not ok and shows(skip + (13, 14))[0]:
+                # The cursor: its scan lines in the text colour.
+                if not ok and shows(skip + cursor_rows)[0]:
                     ok = True
                     cursor_cells.append((r, c))
                 if not ok:
@@ -201,8 +209,8 @@ def test_png_cells(t, sim, font16, tmp, profiles):
                                        gc, gf and gf.hex(), gb and gb.hex())
                                    for gc, gf, gb in got)[:4]))
         t.check(name + ": pixels are the cells", not bad, "\n  ".join(bad[:5]))
-        t.check(name + ": cursor", len(cursor_cells) ==
-                (1 if "cursor" in name else 0), str(cursor_cells[:5]))
+        t.check(name + ": cursor", len(cursor_cells) == (1 if cursor else 0),
+                str(cursor_cells[:5]))
 
 
 def test_html(t, sim, tmp):
