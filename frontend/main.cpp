@@ -44,7 +44,7 @@ const char kUsage[] =
     "\n"
     "In the terminal: cursor keys, F1, F10, Page Down and letters reach the\n"
     "program as scan codes; Ctrl-C ends the simulation.\n"
-    "Exit code: the program's; 2 for a bad profile or option.\n";
+    "Exit code: the program's; 2 for a bad profile, option or output path.\n";
 
 bool looks_like_file(const std::string &s) {
   return s.find('/') != std::string::npos ||
@@ -151,10 +151,8 @@ int main(int argc, char **argv) {
     return frontend::run_gallery(gallery, profile_given ? profile : "");
   const bool picture = format == "png" || format == "html";
   if ((picture || !output.empty()) && !headless) {
-    std::fprintf(stderr,
-                 "korvane-sim: --format %s and --output need "
-                 "--headless\n",
-                 format.c_str());
+    std::fprintf(stderr, "korvane-sim: %s needs --headless\n",
+                 picture ? ("--format " + format).c_str() : "--output");
     return 2;
   }
   if (picture && output.empty()) {
