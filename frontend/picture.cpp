@@ -286,8 +286,10 @@ std::string screen_html(const sim::Snapshot &s, const std::string &title) {
        ".u { text-decoration: underline; }\n"
        ".cursor { box-shadow: inset 0 -3px currentColor; }\n"
        "</style>\n</head>\n<body>\n<pre>";
+  int first, last;
   const bool cursor = !s.cursor_hidden && s.cursor_row < sim::Snapshot::kRows &&
-                      s.cursor_col < sim::Snapshot::kCols;
+                      s.cursor_col < sim::Snapshot::kCols &&
+                      cursor_lines(s.cursor_shape, 16, &first, &last);
   for (int r = 0; r < sim::Snapshot::kRows; ++r) {
     int c = 0;
     while (c < sim::Snapshot::kCols) {
