@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frontend/options.h"
+#include "frontend/picture.h"
 #include "platform/sim/device.h"
 #include "platform/sim/dos.h"
 #include "platform/sim/profile.h"
@@ -26,7 +27,13 @@ const char kUsage[] =
     "  --keys SCRIPT        key script, e.g. "
     "C,wait:1500,Down,F1,hold:Down:2000,Y\n"
     "  --dump-each          print the screen after every step (headless)\n"
-    "  --format FMT         text, cells or both (default text)\n"
+    "  --format FMT         text, cells or both (default text); png or html\n"
+    "                       pictures of the screen, written to --output\n"
+    "  --output FILE        write the screen to FILE (with --dump-each: FILE\n"
+    "                       numbered per step, shot.png -> shot-01.png ...\n"
+    "                       shot-end.png)\n"
+    "  --gallery DIR        every page of every built-in profile (or of\n"
+    "                       --profile) as pictures, with DIR/index.html\n"
     "  --press-ms N         how long a key of the script is held (100)\n"
     "  --settle-ms N        pause after a key's release (400)\n"
     "  --idle-ms N          how long the program may wait after the script\n"
@@ -37,22 +44,22 @@ const char kUsage[] =
     "\n"
     "In the terminal: cursor keys, F1, F10, Page Down and letters reach the\n"
     "program as scan codes; Ctrl-C ends the simulation.\n"
-    "Exit code: the program's; 2 for a bad profile or option.\n";
+    "Exit code: the program's; 2 for a bad profile, option or output path.\n";
 
 bool looks_like_file(const std::string &s) {
   return s.find('/') != std::string::npos ||
          (s.size() > 5 && s.substr(s.size() - 5) == ".toml");
 }
 
-void print_dump(const std::string &label, const sim::Snapshot &s,
-                const std::string &format) {
-  std::cout << "== " << label << "\n";
+void print_dump(std::ostream &out, const std::string &label,
+                const sim::Snapshot &s, const std::string &format) {
+  out << "== " << label << "\n";
   if (format == "text" || format == "both")
-    std::cout << s.text();
+    out << s.text();
   if (format == "cells" || format == "both") {
     if (format == "both")
-      std::cout << "== " << label << " (cells)\n";
-    std::cout << s.cells_dump();
+      out << "== " << label << " (cells)\n";
+    out << s.cells_dump();
   }
 }
 
@@ -70,7 +77,8 @@ unsigned long number(const char *opt, const char *v) {
 
 int main(int argc, char **argv) {
   std::string profile = "default", keys, format = "text", stdout_file;
-  bool headless = false;
+  std::string output, gallery;
+  bool headless = false, profile_given = false;
   sim::RunOptions opts;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -101,6 +109,7 @@ int main(int argc, char **argv) {
       return 0;
     } else if (a == "--profile") {
       profile = value();
+      profile_given = true;
     } else if (a == "--headless") {
       headless = true;
     } else if (a == "--keys") {
@@ -109,8 +118,11 @@ int main(int argc, char **argv) {
       opts.dump_each = true;
     } else if (a == "--format") {
       format = value();
-      if (format != "text" && format != "cells" && format != "both") {
-        std::fprintf(stderr, "korvane-sim: --format is text, cells or both\n");
+      if (format != "text" && format != "cells" && format != "both" &&
+          format != "png" && format != "html") {
+        std::fprintf(
+            stderr,
+            "korvane-sim: --format is text, cells, both, png or html\n");
         return 2;
       }
     } else if (a == "--press-ms") {
@@ -119,6 +131,10 @@ int main(int argc, char **argv) {
       opts.settle_ms = uint32_t(number("--settle-ms", value()));
     } else if (a == "--idle-ms") {
       opts.idle_ms = uint32_t(number("--idle-ms", value()));
+    } else if (a == "--output") {
+      output = value();
+    } else if (a == "--gallery") {
+      gallery = value();
     } else if (a == "--stdout") {
       stdout_file = value();
     } else {
@@ -130,6 +146,26 @@ int main(int argc, char **argv) {
   if (!keys.empty() && !headless) {
     std::fprintf(stderr, "korvane-sim: --keys needs --headless\n");
     return 2;
+  }
+  if (!gallery.empty())
+    return frontend::run_gallery(gallery, profile_given ? profile : "");
+  const bool picture = format == "png" || format == "html";
+  if ((picture || !output.empty()) && !headless) {
+    std::fprintf(stderr, "korvane-sim: %s needs --headless\n",
+                 picture ? ("--format " + format).c_str() : "--output");
+    return 2;
+  }
+  if (picture && output.empty()) {
+    std::fprintf(stderr, "korvane-sim: --format %s needs --output FILE\n",
+                 format.c_str());
+    return 2;
+  }
+  if (!output.empty()) {
+    std::string why = frontend::output_problem(output);
+    if (!why.empty()) {
+      std::fprintf(stderr, "korvane-sim: %s\n", why.c_str());
+      return 2;
+    }
   }
 
   std::unique_ptr<sim::Machine> m;
@@ -156,10 +192,26 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "korvane-sim: %s\n", e.what());
       return 2;
     }
-    for (const auto &d : r.dumps)
-      print_dump(d.step, d.screen, format);
-    print_dump("end", r.screen, format);
-    std::cout.flush();
+    std::string err;
+    if (picture) {
+      if (!frontend::write_pictures(format, output, r, &err)) {
+        std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
+        return 2;
+      }
+    } else {
+      std::ofstream file;
+      if (!output.empty())
+        file.open(output, std::ios::binary);
+      std::ostream &out = output.empty() ? std::cout : file;
+      for (const auto &d : r.dumps)
+        print_dump(out, d.step, d.screen, format);
+      print_dump(out, "end", r.screen, format);
+      out.flush();
+      if (!out) {
+        std::fprintf(stderr, "korvane-sim: cannot write %s\n", output.c_str());
+        return 2;
+      }
+    }
     switch (r.end) {
     case sim::RunResult::End::Exit:
       code = r.exit_code;

@@ -165,6 +165,8 @@ Snapshot snapshot(const Machine &m) {
     s.cursor_col = v->cursor_col(m);
     s.cursor_row = v->cursor_row(m);
     s.cursor_hidden = v->cursor_hidden(m);
+    s.cursor_shape = m.rd16(0x40, 0x60);
+    s.mode = m.rd8(0x40, 0x49);
   }
   return s;
 }

@@ -20,6 +20,8 @@ struct Snapshot {
   Cell cells[kRows][kCols];
   int cursor_row = 0, cursor_col = 0; // 0-based
   bool cursor_hidden = false;
+  uint16_t cursor_shape = 0x0607; // start and end scan line (0040h:0060h)
+  uint8_t mode = 3;               // the BIOS video mode (0040h:0049h)
 
   // Cell at 1-based column x, row y.
   const Cell &at(int x, int y) const { return cells[y - 1][x - 1]; }

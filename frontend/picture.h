@@ -1,0 +1,78 @@
+// Pictures of the simulated text screen: PNG images drawn with the code
+// page 437 glyphs of a console font, HTML pages of the same cells, and the
+// gallery of every page on every built-in machine.
+#ifndef KORVANE_FRONTEND_PICTURE_H
+#define KORVANE_FRONTEND_PICTURE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sim/run.h"
+#include "platform/sim/screen.h"
+
+namespace frontend {
+
+// The glyphs of the 256 code page 437 characters, 8 pixels wide, one byte
+// per pixel row (bit 7 the leftmost pixel).
+struct Font {
+  int height = 16;
+  uint8_t rows[256][16] = {};
+};
+// 8x16 for the colour modes; 8x14 (the 8x16 glyphs without their first and
+// last rows) for mode 7.
+const Font &font_for_mode(uint8_t mode);
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb &o) const {
+    return r == o.r && g == o.g && b == o.b;
+  }
+};
+
+// How a cell's attribute shows in a video mode: colours, and whether the
+// character is underlined (monochrome attribute 01h).
+struct CellLook {
+  Rgb fg, bg;
+  bool underline = false;
+};
+CellLook cell_look(uint8_t mode, uint8_t attr);
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb; // width * height * 3 bytes, row by row
+};
+
+// The screen as the display shows it: 640x400 (640x350 in mode 7), blinking
+// characters in their visible phase, the cursor drawn when it is shown.
+Image render(const sim::Snapshot &s);
+// The image shrunk by factor in each direction, each pixel the mean of its
+// block (for thumbnails).
+Image shrink(const Image &im, int factor);
+// Writes im as a PNG file; false with the reason in *err.
+bool write_png(const std::string &path, const Image &im, std::string *err);
+
+// One self-contained HTML page showing the screen in the same colours as
+// selectable, monospaced text; its text is the screen's text.
+std::string screen_html(const sim::Snapshot &s, const std::string &title);
+
+// Writes text to path; false with the reason in *err.
+bool write_file(const std::string &path, const std::string &text,
+                std::string *err);
+// Why path cannot be written ("" when it can).
+std::string output_problem(const std::string &path);
+// path with "-TAG" put before its extension: shot.png -> shot-TAG.png.
+std::string tagged_path(const std::string &path, const std::string &tag);
+// Writes the screens of a headless run as format ("png" or "html"): the
+// final screen to path, or with dumps each step's screen to path-NN (step
+// number) and the final one to path-end; false with the reason in *err.
+bool write_pictures(const std::string &format, const std::string &path,
+                    const sim::RunResult &r, std::string *err);
+
+// Renders every page of the profile (every built-in one when profile is
+// empty) into dir, with index.html; returns the exit code.
+int run_gallery(const std::string &dir, const std::string &profile);
+
+} // namespace frontend
+
+#endif

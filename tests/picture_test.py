@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""Pictures of the screen: PNG pixels decode back to the cells that
+--format cells prints (read against the console font, in every text mode
+the profiles use and in mode 7), the HTML page holds the --format text
+screen, the --output errors, the file names with --dump-each, and a
+one-machine gallery.
+
+usage: picture_test.py KORVANE-SIM PROFILES-DIR
+"""
+import gzip
+import html
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import tomllib
+
+FONT = "/usr/share/consolefonts/default8x16.psf.gz"
+# Code page 437 00h-1Fh and 7Fh as glyphs; the rest as Python's codec has it.
+LOW = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+
+def cp437(ch):
+    if ch < 0x20:
+        return LOW[ch]
+    if ch == 0x7F:
+        return "⌂"
+    if ch == 0xFF:
+        return "\u00a0"
+    return bytes([ch]).decode("cp437")
+
+
+def load_font():
+    """Code page 437 byte -> 16 glyph rows, through the font's Unicode
+    table (PSF 1)."""
+    d = gzip.open(FONT).read()
+    assert d[0:2] == b"\x36\x04" and d[3] == 16 and d[2] & 2, "not a PSF 1 font"
+    n = 512 if d[2] & 1 else 256
+    glyphs = [d[4 + i * 16:4 + i * 16 + 16] for i in range(n)]
+    table, pos, g = {}, 4 + n * 16, 0
+    while g < n:
+        v = int.from_bytes(d[pos:pos + 2], "little")
+        pos += 2
+        if v == 0xFFFF:
+            g += 1
+        elif v == 0xFFFE:
+            while int.from_bytes(d[pos:pos + 2], "little") != 0xFFFF:
+                pos += 2
+        else:
+            table.setdefault(chr(v), glyphs[g])
+    return [table[cp437(c)] for c in range(256)]
+
+
+LEVEL = [0x00, 0x55, 0xAA, 0xFF]
+EGA = [(0, 0, 0), (0, 0, 2), (0, 2, 0), (0, 2, 2), (2, 0, 0), (2, 0, 2),
+       (2, 1, 0), (2, 2, 2), (1, 1, 1), (1, 1, 3), (1, 3, 1), (1, 3, 3),
+       (3, 1, 1), (3, 1, 3), (3, 3, 1), (3, 3, 3)]
+PALETTE = [bytes(LEVEL[x] for x in e) for e in EGA]
+BLACK, GREY, WHITE = b"\0\0\0", b"\xaa\xaa\xaa", b"\xff\xff\xff"
+
+
+def colours(mode, attr):
+    """(text, background, underlined) of an attribute as the screen shows
+    it: blinking characters in their visible phase."""
+    if mode != 7:
+        return PALETTE[attr & 15], PALETTE[(attr >> 4) & 7], False
+    fg, bg = attr & 7, (attr >> 4) & 7
+    if fg == 0:  # 70h: reverse video; other x0h: not shown
+        return BLACK, GREY if bg == 7 else BLACK, False
+    return WHITE if attr & 8 else GREY, BLACK, fg == 1 and bg == 0
+
+
+def run(sim, *args):
+    return subprocess.run([sim, *args], capture_output=True, text=True)
+
+
+def png_rgb(path):
+    """width, height, raw RGB bytes of a PNG (decoded by ImageMagick)."""
+    size = subprocess.run(["identify", "-format", "%w %h", path],
+                          capture_output=True, text=True, check=True).stdout
+    w, h = map(int, size.split())
+    rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"],
+                         capture_output=True, check=True).stdout
+    return w, h, rgb
+
+
+def cells_of(dump):
+    """The last screen of a --format cells dump: 25 rows of (ch, attr)."""
+    lines = dump.splitlines()
+    end = lines.index("== end")
+    return [[(int(g[:2], 16), int(g[2:], 16)) for g in line.split()]
+            for line in lines[end + 1:end + 26]]
+
+
+_BY_BITS = {}
+
+
+def decode(font, h, pix, skip_rows=()):
+    """What a cell's pixels show: (character whose glyph they are, text
+    colour, background) for each reading; None for a colour the pixels do
+    not show (one colour: a blank or a full block)."""
+    rows = [r for r in range(h) if r not in skip_rows]
+    key = (id(font), tuple(rows))
+    if key not in _BY_BITS:
+        by = {}
+        for c in range(256):
+            by.setdefault(bytes(font[c][r] for r in rows), []).append(c)
+        _BY_BITS[key] = by
+    by = _BY_BITS[key]
+    found = set(p for r in rows for p in pix[r])
+    out = []
+    for fg in found:
+        bits = bytes(sum(0x80 >> x for x in range(8) if pix[r][x] == fg)
+                     for r in rows)
+        if len(found) == 2:
+            bg = next(b for b in found if b != fg)
+            out += [(c, fg, bg) for c in by.get(bits, [])]
+        elif len(found) == 1:
+            out += [(c, fg, None) for c in by.get(bits, [])]
+            out += [(c, None, fg) for c in by.get(bytes(len(rows)), [])]
+    return out
+
+
+class Test:
+    def __init__(self):
+        self.failures = 0
+
+    def check(self, what, ok, detail=""):
+        if not ok:
+            self.failures += 1
+            print("FAIL: %s%s" % (what, ("\n  " + detail) if detail else ""))
+
+
+def profile_modes(profiles):
+    """Video mode -> the first profile (by name) that starts in it."""
+    def mode(name):
+        with open(os.path.join(profiles, name + ".toml"), "rb") as f:
+            t = tomllib.load(f)
+        if "video" in t and "mode" in t["video"]:
+            return t["video"]["mode"]
+        return mode(t["inherit"]) if "inherit" in t else 3
+    modes = {}
+    for f in sorted(os.listdir(profiles)):
+        if f.endswith(".toml"):
+            modes.setdefault(mode(f[:-5]), f[:-5])
+    return modes
+
+
+def test_png_cells(t, sim, font16, tmp, profiles):
+    # name, profile text (None: a built-in), keys, mode, cursor shown
+    cases = [("%s (mode %d)" % (p, m), p, "C,wait:1500", m, False)
+             for m, p in sorted(profile_modes(profiles).items())]
+    fixture = 'inherit = "default"\n[video]\nmode = %d\n'
+    cases += [
+        ("mode 2", fixture % 2, "C,wait:1500", 2, False),
+        ("mode 7", fixture % 7, "C,wait:1500", 7, False),
+        # The start-up warning, with the cursor, in blinking yellow on red.
+        ("blinking, cursor", fixture % 3 + "[screen]\nattr = 0xCE\n",
+         "wait:100", 3, True),
+        ("mode 7 underlined, cursor", fixture % 7 + "[screen]\nattr = 0x01\n",
+         "wait:100", 7, True)]
+    for n, (name, prof, keys, mode, cursor) in enumerate(cases):
+        if "\n" in prof:
+            path = os.path.join(tmp, "case%d.toml" % n)
+            with open(path, "w") as f:
+                f.write(prof)
+            prof = path
+        base = ["--headless", "--keys", keys, "--profile", prof]
+        cells = cells_of(run(sim, *base, "--format", "cells").stdout)
+        png = os.path.join(tmp, "screen.png")
+        p = run(sim, *base, "--format", "png", "--output", png)
+        t.check(name + ": png written", p.returncode == 0, p.stderr)
+        if p.returncode:
+            continue
+        h = 14 if mode == 7 else 16
+        font = [g[1:15] for g in font16] if h == 14 else font16
+        # The BIOS's default cursor, lines 6-7 of 8, at the cell's bottom.
+        cursor_rows = (11, 12) if h == 14 else (13, 14)
+        w, ht, rgb = png_rgb(png)
+        t.check(name + ": size", (w, ht) == (640, 25 * h), "%dx%d" % (w, ht))
+        if (w, ht) != (640, 25 * h):
+            continue
+        cursor_cells, bad = [], []
+        for r in range(25):
+            for c in range(80):
+                pix = [[rgb[((r * h + y) * 640 + c * 8 + x) * 3:
+                            ((r * h + y) * 640 + c * 8 + x) * 3 + 3]
+                        for x in range(8)] for y in range(h)]
+                ch, attr = cells[r][c]
+                fg, bg, under = colours(mode, attr)
+
+                def shows(skip):
+                    got = decode(font, h, pix, skip)
+                    ok = any(gc == ch and gb in (bg, None) and gf in (fg, None)
+                             for gc, gf, gb in got) or (
+                        fg == bg and {p for row in pix for p in row} == {bg})
+                    return ok and all(p == fg for y in skip for p in pix[y]), got
+                skip = (h - 1,) if under else ()
+                ok, got = shows(skip)
+                # The cursor: its scan lines in the text colour.
+                if not ok and shows(skip + cursor_rows)[0]:
+                    ok = True
+                    cursor_cells.append((r, c))
+                if not ok:
+                    bad.append("row %d col %d: cell %02X%02X, pixels read as %s"
+                               % (r + 1, c + 1, ch, attr, sorted(
+                                   "%02X %s on %s" % (
+                                       gc, gf and gf.hex(), gb and gb.hex())
+                                   for gc, gf, gb in got)[:4]))
+        t.check(name + ": pixels are the cells", not bad, "\n  ".join(bad[:5]))
+        t.check(name + ": cursor", len(cursor_cells) == (1 if cursor else 0),
+                str(cursor_cells[:5]))
+
+
+def test_html(t, sim, tmp):
+    base = ["--headless", "--keys", "C,wait:1500,Down"]
+    text = run(sim, *base).stdout.split("== end\n", 1)[1]
+    out = os.path.join(tmp, "screen.html")
+    p = run(sim, *base, "--format", "html", "--output", out)
+    t.check("html written", p.returncode == 0, p.stderr)
+    page = open(out, encoding="utf-8").read()
+    pre = re.search(r"<pre>(.*)</pre>", page, re.S)
+    t.check("html has a pre block", pre is not None)
+    shown = html.unescape(re.sub(r"<[^>]*>", "", pre.group(1))) if pre else ""
+    t.check("html text is the text screen", shown == text,
+            "first differing line: %r" % next(
+                (a for a, b in zip(shown.splitlines(), text.splitlines())
+                 if a != b), None))
+    t.check("html keeps box drawing", "┌─[Options]─┐" in shown)
+    t.check("html is self-contained",
+            not re.search(r"src=|href=|url\(|@import", page))
+    t.check("html monospaced", "monospace" in page)
+    t.check("html colours: light magenta on blue",
+            "color:#ff55ff;background:#0000aa" in page)
+
+
+def test_output_errors(t, sim, tmp):
+    for what, args in [
+            ("missing folder", ["--output", os.path.join(tmp, "no/x.png")]),
+            ("a folder", ["--output", tmp]),
+            ("no --output", [])]:
+        p = run(sim, "--headless", "--keys", "T", "--format", "png", *args)
+        t.check("bad output (%s) exits 2" % what, p.returncode == 2,
+                "exit %d: %s" % (p.returncode, p.stderr))
+        t.check("bad output (%s) says why" % what,
+                re.match(r"korvane-sim: (cannot write .*: |--format png needs)",
+                         p.stderr), p.stderr)
+
+
+def test_dump_each(t, sim, tmp):
+    d = os.path.join(tmp, "each")
+    os.mkdir(d)
+    p = run(sim, "--headless", "--keys", "C,wait:1500,Down", "--dump-each",
+            "--format", "png", "--output", os.path.join(d, "shot.png"))
+    t.check("dump-each png written", p.returncode == 0, p.stderr)
+    t.check("dump-each file names", sorted(os.listdir(d)) ==
+            ["shot-01.png", "shot-02.png", "shot-03.png", "shot-end.png"],
+            str(sorted(os.listdir(d))))
+
+
+def test_gallery(t, sim, tmp, profiles):
+    d = os.path.join(tmp, "gallery")
+    p = run(sim, "--gallery", d, "--profile", "default")
+    t.check("gallery exits 0", p.returncode == 0, p.stderr)
+    t.check("gallery prints its time",
+            re.match(r"gallery: 1 machine, \d+ pictures in [\d.]+ s", p.stdout),
+            p.stdout)
+    index = open(os.path.join(d, "index.html"), encoding="utf-8").read()
+    links = re.findall(r'<a href="([^"]+)"><img src="([^"]+)"', index)
+    t.check("gallery: a picture per menu entry", len(links) >= 12, str(links))
+    t.check("gallery: the Hardware and Quit pictures",
+            ("default-hardware.png", "default-hardware-small.png") in links
+            and ("default-quit.png", "default-quit-small.png") in links)
+    t.check("gallery: every link is there", all(
+        os.path.exists(os.path.join(d, f)) for pair in links for f in pair))
+    with open(os.path.join(profiles, "default.toml"), "rb") as f:
+        desc = tomllib.load(f)["description"]
+    t.check("gallery: the row header has the description",
+            "<b>default</b>" + html.escape(desc) in index)
+    w, h, _ = png_rgb(os.path.join(d, "default-hardware-small.png"))
+    t.check("gallery: thumbnail size", (w, h) == (160, 100), "%dx%d" % (w, h))
+
+
+def main():
+    sim, profiles = sys.argv[1], sys.argv[2]
+    t = Test()
+    font = load_font()
+    with tempfile.TemporaryDirectory() as tmp:
+        test_png_cells(t, sim, font, tmp, profiles)
+        test_html(t, sim, tmp)
+        test_output_errors(t, sim, tmp)
+        test_dump_each(t, sim, tmp)
+        test_gallery(t, sim, tmp, profiles)
+    print("%s" % ("all passed" if not t.failures else
+                  "%d failed" % t.failures))
+    return 1 if t.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
