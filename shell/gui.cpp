@@ -3,7 +3,9 @@
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
+#include "pages/cmos/cmos.h"
 #include "pages/hardware/hardware.h"
+#include "pages/network/network.h"
 #include "pages/software/software.h"
 
 byte Scr, row, y, CBFlagState, LockState;
@@ -36,15 +38,15 @@ const PageOp PageTable[15] = {
     0,
     KorvaneHWare::GetHardwareInfo,
     KorvaneSWare::GetOSInfo,
-    EmptyPage<5>,  // Memory
-    EmptyPage<6>,  // Video
-    EmptyPage<7>,  // Disk
-    EmptyPage<8>,  // Ports
-    EmptyPage<9>,  // IRQ
-    EmptyPage<10>, // CMOS
+    EmptyPage<5>, // Memory
+    EmptyPage<6>, // Video
+    EmptyPage<7>, // Disk
+    EmptyPage<8>, // Ports
+    EmptyPage<9>, // IRQ
+    KorvaneCMOS::GetCMOSInfo,
     KorvaneGUI::ShowHelpInfo,
     KorvaneGUI::ShowAboutInfo,
-    EmptyPage<13>, // Network
+    KorvaneNWork::GetNetworkInfo,
     KorvaneGUI::QuitReally,
 };
 
