@@ -171,17 +171,17 @@ void Cmos::install(Machine &m) {
   m.add_port(0x70, nullptr, [this](Machine &mm, uint16_t, uint8_t v) {
     index_ = uint8_t(v & 0x7F & (size_ - 1));
     nmi_masked_ = (v & 0x80) != 0;
-    log_.push_back({0x70, true, index_, v, !mm.interrupts_enabled});
+    record(mm, 0x70, true, v);
   });
   m.add_port(
       0x71,
       [this](Machine &mm, uint16_t) {
         const uint8_t v = read(mm, index_);
-        log_.push_back({0x71, false, index_, v, !mm.interrupts_enabled});
+        record(mm, 0x71, false, v);
         return v;
       },
       [this](Machine &mm, uint16_t, uint8_t v) {
-        log_.push_back({0x71, true, index_, v, !mm.interrupts_enabled});
+        record(mm, 0x71, true, v);
         write(mm, index_, v);
       });
 }
@@ -262,13 +262,10 @@ void Cmos::tick() {
   put(0x09, (year + 1) % 100);
 }
 
-uint8_t Cmos::peek(Machine &m, uint8_t index) {
-  catch_up(m);
-  if (index == kRegC)
-    return flags_;
-  if (index == kRegD)
-    return battery_ ? 0x80 : 0x00;
-  return reg_[index & (size_ - 1)];
+void Cmos::record(const Machine &m, uint16_t port, bool write, uint8_t v) {
+  if (log_.size() >= 65536)
+    log_.erase(log_.begin(), log_.begin() + 32768);
+  log_.push_back({port, write, index_, v, !m.interrupts_enabled});
 }
 
 uint8_t Cmos::read(Machine &m, uint8_t index) {

@@ -17,6 +17,7 @@ public:
 
   // One access to port 70h (the index written) or 71h (the byte read or
   // written), and whether maskable interrupts were masked at that moment.
+  // The log keeps the latest accesses (at least 32768).
   struct Access {
     uint16_t port;
     bool write;
@@ -27,13 +28,11 @@ public:
   const std::vector<Access> &accesses() const { return log_; }
   // Bit 7 of the last index written: NMI masked.
   bool nmi_masked() const { return nmi_masked_; }
-  // The register at index as a read would see it now (read-only view: no
-  // flags are cleared).
-  uint8_t peek(Machine &m, uint8_t index);
 
 private:
   uint8_t read(Machine &m, uint8_t index);
   void write(Machine &m, uint8_t index, uint8_t v);
+  void record(const Machine &m, uint16_t port, bool write, uint8_t v);
   void catch_up(const Machine &m);
   void tick();
   bool running() const;
