@@ -56,6 +56,7 @@ UPS = ",".join(["Up"] * 6 + ["PgDn"] + ["Up"] * 5)
 #             they must end on drive C: so that the exit code can be kept
 #   mask:     further (row, first column, last column) regions, 1-based,
 #             masked on every screen of the scenario
+#   files:    {name: size} files of zeros made in the scenario's folder
 SCENARIOS = [
     ("quit",
      "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0,
@@ -65,6 +66,13 @@ SCENARIOS = [
     # it waits for Page Down) to the quit prompt.
     ("hold", "wait:500,C,wait:1250,hold:Down:3000,PgDn,hold:Down:3000,Y", 0,
      []),
+    # A hard disk image as drive 2 changes DOSBox's CMOS (type 47 in the low
+    # nibble of 12h, the geometry from 1Bh on); Up from Hardware reaches the
+    # CMOS page through Quit, Network, About and Help only.
+    ("cmos-hdd", "wait:500,C,wait:1250,Up,N,Up,Up,Up,Up,F10,Y", 0, [],
+     {"profile": "dosbox-hdd", "files": {"HDD.IMG": 20 * 16 * 63 * 512},
+      "commands": ['imgmount 2 "{folder}/HDD.IMG" -size 512,63,16,20 -t hdd '
+                   '-fs none']}),
 ]
 
 # Key names of the key script -> X key names.
@@ -592,6 +600,9 @@ def run_scenario(args, font, xvfb, name, keys, code, timings, opts):
     shutil.copy(args.com, os.path.join(folder, "KORVANE.COM"))
     for helper in ("WAITKEY.COM", "PROBE.COM"):
         shutil.copy(os.path.join(args.helpers, helper), folder)
+    for fname, size in opts.get("files", {}).items():
+        with open(os.path.join(folder, fname), "wb") as f:
+            f.truncate(size)
     for fname, text in (("STATE.TXT", STATE_TXT), ("SETUP.TXT", SETUP_TXT)):
         with open(os.path.join(folder, fname), "w", newline="") as f:
             f.write(text)
