@@ -9,6 +9,7 @@
 #include "console/machine.h"
 #include "pages/cmos/cmos.h"
 #include "platform/sim/cmos.h"
+#include "platform/sim/profile.h"
 #include "platform/sim/screen.h"
 #include "tests/support/sim_run.h"
 
@@ -390,6 +391,34 @@ TEST(CmosClock, StatusRegisters) {
   outportb(0x70, 0x8D);
   EXPECT_TRUE(m->find<sim::Cmos>()->nmi_masked());
   EXPECT_EQ(inportb(0x71), 0x80);
+}
+
+TEST(CmosProfile, ErrorsNameTheKey) {
+  struct {
+    const char *text, *error;
+  } cases[] = {
+      {"[cmos]\nsize = 100\n", "bad.toml:2: key 'cmos.size': 64 or 128 bytes"},
+      {"[cmos]\nlayout = \"xt\"\n",
+       "bad.toml:2: key 'cmos.layout': \"at\" or \"ps2\""},
+      {"[cmos.set]\n0x0D = 0\n",
+       "bad.toml:2: key 'cmos.set.0x0D': status registers C and D are "
+       "read-only"},
+      {"[cmos.set]\n0x40 = 0\n",
+       "bad.toml:2: key 'cmos.set.0x40': expected a CMOS address below the "
+       "size, \"0x0E\""},
+      {"[cmos]\nuser_disk_1 = { cylinders = 1, tracks = 2 }\n",
+       "bad.toml:2: key 'cmos.user_disk_1.tracks': unknown key"},
+  };
+  for (auto &c : cases) {
+    std::string error = "(no error)";
+    try {
+      sim::build_machine(sim::Profile::parse(c.text, "bad.toml"),
+                         sim::TimeMode::Virtual);
+    } catch (const sim::ProfileError &e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error) << c.text;
+  }
 }
 
 TEST(CmosClock, NoCmosLeavesThePortsUnconnected) {
