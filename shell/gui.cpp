@@ -3,9 +3,11 @@
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
+#include "pages/cmos/cmos.h"
 #include "pages/disk/disk.h"
 #include "pages/hardware/hardware.h"
 #include "pages/memory/memory.h"
+#include "pages/network/network.h"
 #include "pages/ports/ports.h"
 #include "pages/software/software.h"
 #include "pages/video/video.h"
@@ -13,13 +15,6 @@
 byte Scr, row, y, CBFlagState, LockState;
 
 namespace {
-
-// Pages not built yet show their caption and status message on an empty
-// panel; each is replaced by its page operation when that page lands.
-template <byte R> void EmptyPage() {
-  row = 3;
-  KorvaneGUI::PutCaptionAndMsg(R);
-}
 
 struct CALENDAR {
   word year, day, month, wday, hour, min, sec;
@@ -45,10 +40,10 @@ const PageOp PageTable[15] = {
     KorvaneDisk::GetDiskInfo,
     KorvanePorts::GetPortInfo,
     KorvanePorts::GetIRQInfo,
-    EmptyPage<10>, // CMOS
+    KorvaneCMOS::GetCMOSInfo,
     KorvaneGUI::ShowHelpInfo,
     KorvaneGUI::ShowAboutInfo,
-    EmptyPage<13>, // Network
+    KorvaneNWork::GetNetworkInfo,
     KorvaneGUI::QuitReally,
 };
 

@@ -7,7 +7,8 @@ DOSBox runs KORVANE.COM in a window on a private Xvfb display; the keys
 are typed into that window with xdotool, the window is captured after each
 step and decoded into 80x25 cells with the 8x16 font that DOSBox's own
 video BIOS reports (dumped once with FONTDUMP.COM). Screens are compared
-cell by cell, with only the clock (row 25, columns 54-79) masked: a cell
+cell by cell, with the clock (row 25, columns 54-79) and the regions of
+PAGE_MASKS and of a scenario's "mask" option masked: a cell
 matches when its pixels are exactly those of the expected character in the
 expected colours (cells that look alike, such as blanks in different text
 colours, look alike on any screen); the hardware cursor may show on one
@@ -32,6 +33,10 @@ COLS, ROWS = 80, 25
 CW, CH = 8, 16
 WIDTH, HEIGHT = COLS * CW, ROWS * CH
 CLOCK = (25, 54, 79)  # row, first and last column (1-based) of the clock
+# Regions masked wherever a page shows, by the caption in the panel's
+# border (row 2 from column 17): DOSBox's CMOS clock runs on the host's
+# date and time, so the CMOS page's date and time values differ.
+PAGE_MASKS = {"[CMOS]": [(5, 35, 52), (6, 35, 45)]}
 PRESS_S = 0.100       # how long a key is held, as the simulated PC does
 
 # Down from Hardware through all twelve entries to the quit prompt, and Up
@@ -52,6 +57,10 @@ UPS = ",".join(["Up"] * 6 + ["PgDn"] + ["Up"] * 5)
 # Hardware, Software, Memory, Video, Disk, and quit.
 VIDEO_DISK = "wait:500,C,wait:1250,Down,Down,Down,Down,F10,Y"
 MOUNT_CD = 'mount d "{folder}" -t cdrom -label KORVCD'
+
+#   mask:     further (row, first column, last column) regions, 1-based,
+#             masked on every screen of the scenario
+#   files:    {name: size} files of zeros made in the scenario's folder
 SCENARIOS = [
     ("quit",
      "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0,
@@ -88,6 +97,14 @@ SCENARIOS = [
                    "md C:\\KORVANE\\SUBDIR01\\SUBDIR02\\SUBDIR03", MOUNT_CD],
       "run": "D:\ncd \\KORVANE\\SUBDIR01\\SUBDIR02\\SUBDIR03\n"
              "C:\\KORVANE.COM\nC:"}),
+
+    # A hard disk image as drive 2 changes DOSBox's CMOS (type 47 in the low
+    # nibble of 12h, the geometry from 1Bh on); Up from Hardware reaches the
+    # CMOS page through Quit, Network, About and Help only.
+    ("cmos-hdd", "wait:500,C,wait:1250,Up,N,Up,Up,Up,Up,F10,Y", 0, [],
+     {"profile": "dosbox-hdd", "files": {"HDD.IMG": 20 * 16 * 63 * 512},
+      "commands": ['imgmount 2 "{folder}/HDD.IMG" -size 512,63,16,20 -t hdd '
+                   '-fs none']}),
 ]
 
 # Key names of the key script -> X key names.
@@ -174,19 +191,30 @@ class Screen:
             rows.append(self.rgb[o:o + CW * 3])
         return tuple(rows)
 
-    def masked(self):
-        """The image without the clock cells, for telling whether it settled."""
-        r, c0, c1 = CLOCK
-        top = (r - 1) * CH * WIDTH * 3
-        return self.rgb[:top] + b"".join(
-            self.rgb[(py * WIDTH) * 3:(py * WIDTH + (c0 - 1) * CW) * 3]
-            + self.rgb[(py * WIDTH + c1 * CW) * 3:(py + 1) * WIDTH * 3]
-            for py in range((r - 1) * CH, r * CH))
+    def masked(self, regions):
+        """The image with the cells of regions blanked, for telling whether
+        it settled."""
+        rgb = bytearray(self.rgb)
+        for r, c0, c1 in regions:
+            for py in range((r - 1) * CH, r * CH):
+                o = py * WIDTH * 3
+                rgb[o + (c0 - 1) * CW * 3:o + c1 * CW * 3] = bytes(
+                    (c1 - c0 + 1) * CW * 3)
+        return bytes(rgb)
 
 
-def masked_cell(x, y):
-    r, c0, c1 = CLOCK
-    return y == r - 1 and c0 - 1 <= x <= c1 - 1
+def mask_regions(grid, extra=()):
+    """The regions masked on a screen whose expected cells are grid."""
+    caption = "".join(chr(grid[1][x][0]) for x in range(16, 30))
+    regions = [CLOCK] + list(extra)
+    for name, page in PAGE_MASKS.items():
+        if caption.startswith(name):
+            regions += page
+    return regions
+
+
+def masked_cell(x, y, regions):
+    return any(y == r - 1 and c0 - 1 <= x <= c1 - 1 for r, c0, c1 in regions)
 
 
 def decode_cell(font, pix, prefer=None):
@@ -242,15 +270,16 @@ def image(font, grid):
     return Screen(b"".join(rows))
 
 
-def compare(font, shot, expected, want=None):
-    """Differing cells [(x, y)], 0-based. The hardware cursor may show on
-    one cell. want: the expected image's masked bytes (a fast path)."""
-    if want is not None and shot.masked() == want:
+def compare(font, shot, expected, regions, want=None):
+    """Differing cells [(x, y)], 0-based, outside the masked regions. The
+    hardware cursor may show on one cell. want: the expected image's masked
+    bytes (a fast path)."""
+    if want is not None and shot.masked(regions) == want:
         return []
     diffs, cursor = [], False
     for y in range(ROWS):
         for x in range(COLS):
-            if masked_cell(x, y):
+            if masked_cell(x, y, regions):
                 continue
             pix = shot.cell(x, y)
             if font.render(*expected[y][x]) == pix:
@@ -533,7 +562,7 @@ def parse_state(text):
 
 
 def settle(box, font, expected, since, timeout, min_s=0.0, stable_s=0.3,
-           give_up_s=2.0):
+           give_up_s=2.0, mask=()):
     """Captures until at least min_s have passed and the screen has matched
     the expected one for stable_s (a blinking cursor is no change); gives
     up when the same cells have stayed different for give_up_s, or at the
@@ -541,7 +570,8 @@ def settle(box, font, expected, since, timeout, min_s=0.0, stable_s=0.3,
     expected)."""
     last, changed = None, time.monotonic()
     deadline = since + timeout
-    want = image(font, expected).masked()
+    regions = mask_regions(expected, mask)
+    want = image(font, expected).masked(regions)
     shot = None
     while True:
         now_shot = box.capture()
@@ -554,7 +584,7 @@ def settle(box, font, expected, since, timeout, min_s=0.0, stable_s=0.3,
             time.sleep(0.05)
             continue
         shot = now_shot
-        diffs = compare(font, shot, expected, want)
+        diffs = compare(font, shot, expected, regions, want)
         state = tuple(diffs)
         if state != last:
             last, changed = state, now
@@ -602,6 +632,9 @@ def run_scenario(args, font, xvfb, name, keys, code, timings, opts):
     shutil.copy(args.com, os.path.join(folder, "KORVANE.COM"))
     for helper in ("WAITKEY.COM", "PROBE.COM"):
         shutil.copy(os.path.join(args.helpers, helper), folder)
+    for fname, size in opts.get("files", {}).items():
+        with open(os.path.join(folder, fname), "wb") as f:
+            f.truncate(size)
     for fname, text in (("STATE.TXT", STATE_TXT), ("SETUP.TXT", SETUP_TXT)):
         with open(os.path.join(folder, fname), "w", newline="") as f:
             f.write(text)
@@ -633,7 +666,7 @@ def run_scenario(args, font, xvfb, name, keys, code, timings, opts):
             else:
                 box.hold(step, PRESS_S)
             shot, diffs, seen[i] = settle(box, font, expected, since, timeout,
-                                          min_s)
+                                          min_s, mask=opts.get("mask", ()))
             if diffs:
                 png = save_png(shot, os.path.join(args.work, "%s-step%d.png"
                                                   % (name, i)))

@@ -1,0 +1,33 @@
+#include "console/machine.h"
+#include "console/screen.h"
+#include "pages/network/network.h"
+
+word TenNetIChk() {
+  REGS r;
+  ClearRegs(r);
+  r.x.ax = 0xB800;
+  r.x.cx = 0xF041;
+  int86(0x2F, &r, &r);
+  return r.h.al ? r.x.bx : 0;
+}
+
+namespace {
+
+// Component bit -> name, in the order they are printed.
+struct COMPONENT {
+  byte Bit;
+  const char *Name;
+};
+const COMPONENT Components[5] = {{0x40, "Server"},
+                                 {0x04, "Messenger"},
+                                 {0x80, "Receiver"},
+                                 {0x08, "Redirector"},
+                                 {0x02, "Lanpup"}};
+
+} // namespace
+
+void TenNetAnalyse(word NetCompo) {
+  for (const COMPONENT &c : Components)
+    if (NetCompo & c.Bit)
+      cprintf("%s", c.Name);
+}
