@@ -300,14 +300,15 @@ TEST(CmosPage, EveryReadIsMaskedFromIndexToData) {
 TEST(CmosPage, LongPageGoesOnAfterPageDown) {
   // Seven diagnostic rows and two disks with geometry: the second disk
   // goes to a fresh panel; nothing is written on rows 24 and 25.
+  // (the Ports page waits for Page Down between its two screens)
   const std::string keys =
-      "C,wait:1300,Down,Down,Down,Down,Down,Down,Down,PgDn";
+      "C,wait:1300,Down,Down,Down,Down,Down,PgDn,Down,Down,PgDn";
   sim::RunOptions o;
   o.dump_each = true;
   sim::RunResult r = testing_support::RunKorvane(
       keys, "[cmos]\ndiagnostics = 0x7F\n", o, "ibm-pc-at");
-  ASSERT_GE(r.dumps.size(), 10u);
-  const sim::Snapshot &first = r.dumps[8].screen;
+  ASSERT_GE(r.dumps.size(), 11u);
+  const sim::Snapshot &first = r.dumps[9].screen;
   EXPECT_EQ(Text(first, 11), "                 Timeout while reading adaptor "
                              "ID");
   EXPECT_EQ(Text(first, 18), " 1st Hard disk...: Cylinders: 733");
@@ -315,7 +316,7 @@ TEST(CmosPage, LongPageGoesOnAfterPageDown) {
   EXPECT_EQ(Text(first, 23, 49), "Press <Page Down> to continue.");
   EXPECT_EQ(first.line(24), r.dumps[1].screen.line(24));
   EXPECT_EQ(first.raw(25, 2, 20), "Information on CMOS.");
-  const sim::Snapshot &next = r.dumps[9].screen;
+  const sim::Snapshot &next = r.dumps[10].screen;
   EXPECT_EQ(Text(next, 3), " 2nd Hard disk...: Cylinders: 615");
   EXPECT_EQ(Text(next, 8), " Base Memory.....: 640 KB");
   EXPECT_EQ(Text(next, 10), " CMOS Chksum.....: OK");
