@@ -36,6 +36,10 @@ printf '[bios\n' >"$tmp/broken.toml"
 check "malformed is 2" test "$(code_of "$sim" --profile "$tmp/broken.toml" --headless)" = 2
 check "malformed message" grep -q "broken.toml:1: " "$tmp/err"
 check "missing file is 2" test "$(code_of "$sim" --profile "$tmp/none.toml" --headless)" = 2
+mkdir "$tmp/dir.toml"
+check "directory as profile is 2" test "$(code_of "$sim" --profile "$tmp/dir.toml" --headless)" = 2
+check "directory message" grep -q "dir.toml: is a directory, not a profile file" "$tmp/err"
+check "directory given by path is 2" test "$(code_of "$sim" --profile "$tmp/" --headless)" = 2
 check "no such built-in is 2" test "$(code_of "$sim" --profile nosuch --headless)" = 2
 check "bad key script is 2" test "$(code_of "$sim" --headless --keys "C,Flap")" = 2
 

@@ -38,10 +38,12 @@ public:
     at_ = t.addr("at", at_);
     if (at_.off == 0) // BX = 0 means absent
       t.fail("at", "the offset must not be 0000h");
+    place_ = t.place("at");
   }
 
   void install(Machine &m) override {
     if (present_) {
+      check_device_data(place_, at_, 2, m);
       m.wr8(at_.seg, at_.off, major_);
       m.wr8(at_.seg, at_.off + 1, minor_);
     }
@@ -60,6 +62,7 @@ private:
   bool present_ = false;
   uint8_t major_ = 0, minor_ = 0;
   SegOff at_{0x0E00, 0x0080};
+  KeyPlace place_;
 };
 
 } // namespace
