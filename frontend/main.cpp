@@ -37,7 +37,11 @@ const char kUsage[] =
     "\n"
     "In the terminal: cursor keys, F1, F10, Page Down and letters reach the\n"
     "program as scan codes; Ctrl-C ends the simulation.\n"
-    "Exit code: the program's; 2 for a bad profile or option.\n";
+    "Exit codes: the program's (0 after a confirmed quit, 1 after T at the\n"
+    "warning); 2 for a bad profile, option or key script; headless, 3 when\n"
+    "the run hits its time limit and 4 when the key script runs out while\n"
+    "the program still waits for keys; in the terminal, 130 after Ctrl-C\n"
+    "and 128 + the signal's number after SIGTERM or SIGHUP.\n";
 
 bool looks_like_file(const std::string &s) {
   return s.find('/') != std::string::npos ||
@@ -166,7 +170,7 @@ int main(int argc, char **argv) {
       break;
     case sim::RunResult::End::ScriptDone:
       std::fprintf(stderr, "korvane-sim: %s\n", r.where.c_str());
-      code = 0;
+      code = r.exit_code;
       break;
     default:
       std::fprintf(stderr, "korvane-sim: run stopped: %s\n", r.where.c_str());

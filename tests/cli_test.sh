@@ -46,8 +46,11 @@ check "bad key script is 2" test "$(code_of "$sim" --headless --keys "C,Flap")" 
 check "T exits 1" test "$(code_of "$sim" --headless --keys T)" = 1
 check "terminate message" grep -q "System Korvane terminated by a user!" "$tmp/out"
 check "F10 Y exits 0" test "$(code_of "$sim" --headless --keys C,wait:1500,F10,Y)" = 0
-check "script used up exits 0" test "$(code_of "$sim" --headless --keys C,wait:1500)" = 0
+check "script used up exits 4" test "$(code_of "$sim" --headless --keys C,wait:1500)" = 4
 check "script note" grep -q "key script used up after step 2: wait:1500" "$tmp/err"
+check "--help names the exit codes" sh -c "'$sim' --help | grep -q '4 when the key script runs out'"
+# The quit prompt left unanswered is no quit.
+check "F10 without Y exits 4" test "$(code_of "$sim" --headless --keys C,wait:1500,F10)" = 4
 check "dump each" test "$("$sim" --headless --keys C,wait:1500 --dump-each 2>/dev/null | grep -c '^== ')" = 3
 "$sim" --headless --keys C,wait:1500 --format cells >"$tmp/cells" 2>/dev/null
 check "cells dump: 26 lines" test "$(wc -l <"$tmp/cells")" = 26

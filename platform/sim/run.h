@@ -49,9 +49,14 @@ struct RunOptions {
   bool dump_each = false;          // snapshot after every step
 };
 
+// The exit code of a headless run whose key script ran out while the
+// program still waited for keys: never one the program gives (0 after a
+// confirmed quit, 1 after T).
+constexpr int kExitScriptUsedUp = 4;
+
 struct RunResult {
   enum class End { Exit, ScriptDone, Limit } end = End::Exit;
-  int exit_code = 0;
+  int exit_code = 0; // the program's; kExitScriptUsedUp for ScriptDone
   std::string where; // for ScriptDone and Limit: what the program was doing
   struct Dump {
     std::string step;
