@@ -80,6 +80,67 @@ if command -v tmux >/dev/null; then
   $t send-keys -t k y
   check "terminal: exit code 0" wait_for "exit=0"
   check "terminal: echo restored" wait_for "^echo"
+  # The last screen stays in the terminal, above the exit line.
+  check "terminal: final screen kept" wait_for "Do you really want to quit"
+  check "terminal: exit line" wait_for "System Korvane ended with exit code 0"
+  $t kill-session -t k
+
+  $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
+  wait_for "Press <C> to continue"
+  $t send-keys -t k t
+  check "terminal: T exits 1" wait_for "exit=1"
+  check "terminal: terminate message kept" wait_for "System Korvane terminated by a user!"
+  $t kill-session -t k
+
+  # The keypad's cursor keys in application keypad mode ("\eOr" is
+  # keypad 2), also where the terminal's description reads that sequence
+  # otherwise (vt100's: "\eOx" is its F10).
+  for term in xterm-256color vt100; do
+    $t new-session -d -s k -x 100 -y 30 "TERM=$term $sim; echo exit=\$?; sleep 30"
+    wait_for "Press <C> to continue"
+    $t send-keys -t k c
+    wait_for "\[Hardware\]"
+    $t send-keys -t k KP2
+    check "terminal ($term): keypad 2 selects Software" wait_for "\[Software\]"
+    $t send-keys -t k KP2
+    check "terminal ($term): keypad 2 again selects Memory" wait_for "\[Memory\]"
+    $t send-keys -t k KP8
+    check "terminal ($term): keypad 8 goes back to Software" wait_for "\[Software\]"
+    $t send-keys -t k F10
+    check "terminal ($term): F10" wait_for "Do you really want to quit"
+    $t send-keys -t k y
+    check "terminal ($term): quit" wait_for "exit=0"
+    $t kill-session -t k
+  done
+
+  # Without colours the selected menu entry is in reverse video.
+  $t new-session -d -s k -x 100 -y 30 "TERM=xterm-mono $sim; echo exit=\$?; sleep 30"
+  wait_for "Press <C> to continue"
+  $t send-keys -t k c
+  wait_for "\[Hardware\]"
+  $t send-keys -t k Down
+  wait_for "\[Software\]"
+  check "terminal (mono): selection in reverse video" \
+    sh -c "$t capture-pane -e -p -t k | grep -q \"$(printf '\033')\\[7m Software\""
+  check "terminal (mono): other entries bold" \
+    sh -c "$t capture-pane -e -p -t k | grep -q \"$(printf '\033')\\[1m Memory\""
+  $t kill-session -t k
+
+  # Keys typed while the terminal is too small are dropped, and it says so.
+  $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
+  wait_for "Press <C> to continue"
+  $t send-keys -t k c
+  wait_for "\[Hardware\]"
+  $t resize-window -t k -x 70 -y 20
+  check "terminal: too small said" wait_for "Keys are ignored until it is large enough"
+  $t send-keys -t k Down F10 y
+  check "terminal: ignored keys counted" wait_for "Keys ignored: 3"
+  $t resize-window -t k -x 100 -y 30
+  check "terminal: still on Hardware" wait_for "\[Hardware\]"
+  sleep 0.5
+  check "terminal: no quit prompt" sh -c "! $t capture-pane -p -t k | grep -q 'Do you really want'"
+  $t send-keys -t k Down
+  check "terminal: keys reach the program again" wait_for "\[Software\]"
   $t kill-session -t k
 
   $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; stty -a | grep -o -- '-*echo ' | head -1; sleep 30"

@@ -7,7 +7,9 @@
 //   down:KEY      make only;  up:KEY  break only
 //   wait:MS       let MS milliseconds pass
 // KEY is a letter or digit, Enter, Esc, Space, Tab, Backspace, F1-F12, Up,
-// Down, Left, Right, PgUp, PgDn, Home, End, Ins, Del.
+// Down, Left, Right, PgUp, PgDn, Home, End, Ins, Del, or a key of the
+// numeric keypad: KP0-KP9, KPPeriod (their cursor-key scan codes, no
+// E0h prefix).
 #ifndef KORVANE_SIM_RUN_H
 #define KORVANE_SIM_RUN_H
 
