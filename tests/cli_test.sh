@@ -4,7 +4,7 @@
 set -uo pipefail
 sim="$1"
 tmp=$(mktemp -d)
-trap 'tmux -L korvane-cli kill-server 2>/dev/null; rm -rf "$tmp"' EXIT
+trap 'tmux -L "korvane-cli-$$" kill-server 2>/dev/null; rm -rf "$tmp"' EXIT
 failures=0 passed=0
 check() { # description, command...
   local what="$1"
@@ -60,7 +60,10 @@ check "stdout file" grep -q "SYSTEM KORVANE, version 0.9.8e" "$tmp/so.txt"
 
 # The terminal mode, as a person would use it, in tmux.
 if command -v tmux >/dev/null; then
-  t="tmux -L korvane-cli"
+  t="tmux -L korvane-cli-$$" # its own server: runs in parallel must not meet
+  # A session that outlives the others keeps one server running: a session
+  # started while the server of the one before shuts down can fail.
+  $t new-session -d -s keep "sleep 600"
   wait_for() { # text, seconds
     for _ in $(seq 1 $((${2:-5} * 10))); do
       $t capture-pane -p -t k 2>/dev/null | grep -q -- "$1" && return 0
@@ -100,10 +103,14 @@ if command -v tmux >/dev/null; then
     wait_for "Press <C> to continue"
     $t send-keys -t k c
     wait_for "\[Hardware\]"
+    # (a pause between the keys, as a person makes: the menu may miss a
+    # key that follows the one before within a few milliseconds)
     $t send-keys -t k KP2
     check "terminal ($term): keypad 2 selects Software" wait_for "\[Software\]"
+    sleep 0.3
     $t send-keys -t k KP2
     check "terminal ($term): keypad 2 again selects Memory" wait_for "\[Memory\]"
+    sleep 0.3
     $t send-keys -t k KP8
     check "terminal ($term): keypad 8 goes back to Software" wait_for "\[Software\]"
     $t send-keys -t k F10
