@@ -116,6 +116,17 @@ TEST(Profile, DataMustFitWhereItGoes) {
   EXPECT_EQ(error_of("[[memory]]\nat = \"F000:FFFE\"\nword = 0x1234\n"),
             "(no error)");
   EXPECT_EQ(error_of(mouse + "data_at = \"0FFD:0000\"\n"), "(no error)");
+  // Two devices' data on the same bytes: whichever is installed second
+  // is refused.
+  std::string e = error_of(mouse + "[egari]\nversion = \"2.00\"\nat = "
+                                   "\"0E00:0020\"\n");
+  EXPECT_NE(e.find("overlap the data placed by"), std::string::npos) << e;
+  EXPECT_NE(e.find("'egari.at'"), std::string::npos) << e;
+  EXPECT_NE(e.find("'mouse.data_at'"), std::string::npos) << e;
+  // The longest path leaves the EGA Register Interface's default place.
+  EXPECT_EQ(error_of(mouse + "ini_path = \"" + std::string(127, 'A') +
+                     "\"\n[egari]\nversion = \"2.00\"\n"),
+            "(no error)");
 }
 
 // ini_path is a text like any other: UTF-8 in, code page 437 in memory.

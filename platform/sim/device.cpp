@@ -128,8 +128,7 @@ void check_fits(const KeyPlace &where, SegOff at, size_t n) {
                " run past the first megabyte");
 }
 
-void check_device_data(const KeyPlace &where, SegOff at, size_t n,
-                       const Machine &m) {
+void check_device_data(const KeyPlace &where, SegOff at, size_t n, Machine &m) {
   check_fits(where, at, n);
   if (n == 0)
     return;
@@ -142,6 +141,11 @@ void check_device_data(const KeyPlace &where, SegOff at, size_t n,
     where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
                " overlap the program's 64 KB from " + hex_addr({m.psp_seg, 0}) +
                " ([dos] psp)");
+  for (const Machine::Placed &p : m.placed)
+    if (a < p.end && end > p.begin)
+      where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
+                 " overlap the data placed by '" + p.key + "'");
+  m.placed.push_back(Machine::Placed{a, end, where.key});
 }
 
 void register_device(int order, DeviceFactory f) {

@@ -7,7 +7,7 @@
 // Profile table [egari]:
 //   version  "2.00" (absent: no EGA Register Interface)
 //   installed  false: none, whatever the version says
-//   at       where the version bytes lie (default 0E00:0080; offset
+//   at       where the version bytes lie (default 0E00:00A0; offset
 //            not 0000h)
 #include <cstdio>
 
@@ -61,7 +61,7 @@ public:
 private:
   bool present_ = false;
   uint8_t major_ = 0, minor_ = 0;
-  SegOff at_{0x0E00, 0x0080};
+  SegOff at_{0x0E00, 0x00A0}; // after the mouse driver's longest data
   KeyPlace place_;
 };
 
