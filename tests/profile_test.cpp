@@ -101,6 +101,12 @@ TEST(Profile, DataMustFitWhereItGoes) {
       {"[egari]\nversion = \"2.00\"\nat = \"1000:0100\"\n",
        "bad.toml:3: key 'egari.at': 2 bytes from 1000:0100 overlap the "
        "program's 64 KB from 1000:0000 ([dos] psp)"},
+      {"[dos]\npsp = 0xFFFF\n",
+       "bad.toml:2: key 'dos.psp': the program's 64 KB must lie between the "
+       "BIOS data area and video memory: a segment from 0x0050 to 0x9000"},
+      {"[dos]\npsp = 0\n",
+       "bad.toml:2: key 'dos.psp': the program's 64 KB must lie between the "
+       "BIOS data area and video memory: a segment from 0x0050 to 0x9000"},
       {"[[memory]]\nat = \"F000:FFFF\"\nword = 0x1234\n",
        "bad.toml:2: key 'memory[0].at': 2 bytes from F000:FFFF run past the "
        "end of the segment"},
@@ -116,6 +122,8 @@ TEST(Profile, DataMustFitWhereItGoes) {
   EXPECT_EQ(error_of("[[memory]]\nat = \"F000:FFFE\"\nword = 0x1234\n"),
             "(no error)");
   EXPECT_EQ(error_of(mouse + "data_at = \"0FFD:0000\"\n"), "(no error)");
+  EXPECT_EQ(error_of("[dos]\npsp = 0x9000\n"), "(no error)");
+  EXPECT_EQ(error_of("[dos]\npsp = 0x0050\n"), "(no error)");
   // Two devices' data on the same bytes: whichever is installed second
   // is refused.
   std::string e = error_of(mouse + "[egari]\nversion = \"2.00\"\nat = "
