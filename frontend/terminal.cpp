@@ -65,10 +65,12 @@ short cube_index(const short rgb[3]) {
   return short(16 + 36 * idx[0] + 6 * idx[1] + idx[2]);
 }
 
-// Key sequences ncurses may not know from the terminal's description:
-// the keypad in application mode (as xterm and tmux send it once keypad()
-// has switched that mode on; "\033Ox" is keypad 8), and the cursor block
-// in both cursor modes. Each gets a key code above KEY_MAX.
+// Key sequences as xterm and tmux send them, which the terminal's
+// description may lack or read otherwise: the keypad in application mode
+// (keypad() switches that mode on; "\033Ox" is keypad 8; a keypad key the
+// terminal turns into a cursor key comes as the cursor block's), the
+// cursor block in both cursor modes and the function keys. Each gets a
+// key code above KEY_MAX.
 struct ExtraKey {
   const char *seq, *name;
 };
