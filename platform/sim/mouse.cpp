@@ -15,7 +15,8 @@
 //   ballpoint  function 0030h: supported or not (AX FFFFh)
 //   driver_flags  function 0025h: AX (bit 15 device driver, bits 12-13
 //              cursor type)
-//   ini_path   function 0034h: the settings-file path (zero-terminated)
+//   ini_path   function 0034h: the settings-file path (code page 437, at
+//              most 127 bytes, stored with its zero byte)
 //   ballistics "off", "low", "high" or "other" (Logitech, function 1F6Ch)
 //   hand       "right" or "left" (Logitech, function 216Ch)
 //   data_at    where the driver's resident data lies (default 0E00:0000):
