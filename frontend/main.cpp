@@ -44,7 +44,11 @@ const char kUsage[] =
     "\n"
     "In the terminal: cursor keys, F1, F10, Page Down and letters reach the\n"
     "program as scan codes; Ctrl-C ends the simulation.\n"
-    "Exit code: the program's; 2 for a bad profile, option or output path.\n";
+    "Exit codes: the program's (0 after a confirmed quit, 1 after T at the\n"
+    "warning); 2 for a bad profile, option, key script or output path;\n"
+    "headless, 3 when the run hits its time limit and 4 when the key script\n"
+    "runs out while the program still waits for keys; in the terminal, 130\n"
+    "after Ctrl-C and 128 + the signal's number after SIGTERM or SIGHUP.\n";
 
 bool looks_like_file(const std::string &s) {
   return s.find('/') != std::string::npos ||
@@ -218,7 +222,7 @@ int main(int argc, char **argv) {
       break;
     case sim::RunResult::End::ScriptDone:
       std::fprintf(stderr, "korvane-sim: %s\n", r.where.c_str());
-      code = 0;
+      code = r.exit_code;
       break;
     default:
       std::fprintf(stderr, "korvane-sim: run stopped: %s\n", r.where.c_str());

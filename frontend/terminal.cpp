@@ -65,6 +65,70 @@ short cube_index(const short rgb[3]) {
   return short(16 + 36 * idx[0] + 6 * idx[1] + idx[2]);
 }
 
+// Key sequences as xterm and tmux send them, which the terminal's
+// description may lack or read otherwise: the keypad in application mode
+// (keypad() switches that mode on; "\033Ox" is keypad 8; a keypad key the
+// terminal turns into a cursor key comes as the cursor block's), the
+// cursor block in both cursor modes and the function keys. Each gets a
+// key code above KEY_MAX.
+struct ExtraKey {
+  const char *seq, *name;
+};
+const ExtraKey kExtraKeys[] = {
+    {"\033Ow", "KP7"},
+    {"\033Ox", "KP8"},
+    {"\033Oy", "KP9"},
+    {"\033Ot", "KP4"},
+    {"\033Ou", "KP5"},
+    {"\033Ov", "KP6"},
+    {"\033Oq", "KP1"},
+    {"\033Or", "KP2"},
+    {"\033Os", "KP3"},
+    {"\033Op", "KP0"},
+    {"\033On", "KPPeriod"},
+    {"\033OM", "Enter"},
+    {"\033OA", "Up"},
+    {"\033OB", "Down"},
+    {"\033OC", "Right"},
+    {"\033OD", "Left"},
+    {"\033OH", "Home"},
+    {"\033OF", "End"},
+    {"\033[A", "Up"},
+    {"\033[B", "Down"},
+    {"\033[C", "Right"},
+    {"\033[D", "Left"},
+    {"\033[H", "Home"},
+    {"\033[F", "End"},
+    {"\033[1~", "Home"},
+    {"\033[4~", "End"},
+    {"\033[2~", "Ins"},
+    {"\033[3~", "Del"},
+    {"\033[5~", "PgUp"},
+    {"\033[6~", "PgDn"},
+    // Function keys as xterm and tmux send them (vt100's description has
+    // no F10, which the program cannot do without).
+    {"\033OP", "F1"},
+    {"\033OQ", "F2"},
+    {"\033OR", "F3"},
+    {"\033OS", "F4"},
+    {"\033[15~", "F5"},
+    {"\033[17~", "F6"},
+    {"\033[18~", "F7"},
+    {"\033[19~", "F8"},
+    {"\033[20~", "F9"},
+    {"\033[21~", "F10"},
+    {"\033[23~", "F11"},
+    {"\033[24~", "F12"},
+};
+constexpr size_t kExtraKeyCount = sizeof kExtraKeys / sizeof kExtraKeys[0];
+constexpr int kExtraKeyBase = KEY_MAX + 1;
+
+// Luminance (0-1000) of a text colour, for terminals without colours.
+int luminance(int colour) {
+  const short *c = kPalette[colour & 15];
+  return (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000;
+}
+
 class Terminal {
 public:
   explicit Terminal(sim::Machine &m) : m_(m) {}
@@ -75,6 +139,9 @@ private:
   short colour(int text_colour) const { return colours_[text_colour & 15]; }
   int pair(uint8_t attr);
   void render(bool force = false);
+  void render_too_small();
+  attr_t mono_attr(uint8_t attr) const;
+  void print_final_screen() const;
   void wait_input(int timeout_ms);
   void key(int ch);
   void release_due();
@@ -92,6 +159,7 @@ private:
   sim::Snapshot shown_;
   bool shown_valid_ = false;
   bool too_small_ = false;
+  int dropped_ = 0; // keys ignored while the terminal is too small
   uint64_t last_render_ = 0;
   // Keys currently down: when their synthesised release falls due.
   struct Held {
@@ -127,19 +195,41 @@ int Terminal::pair(uint8_t attr) {
   return pairs_[attr];
 }
 
+// Keys typed while the program cannot be seen are dropped, not kept: they
+// would act on a screen the user never saw.
+void Terminal::render_too_small() {
+  erase();
+  mvprintw(0, 0, "The terminal is %dx%d; korvane-sim needs at least 80x25.",
+           COLS, LINES);
+  mvaddstr(1, 0, "Keys are ignored until it is large enough (Ctrl-C ends).");
+  if (dropped_)
+    mvprintw(2, 0, "Keys ignored: %d", dropped_);
+  refresh();
+}
+
+// Without colours: reverse video where the background is the lighter
+// colour (the selected menu entry, the title and status bars), bold for
+// bright foregrounds.
+attr_t Terminal::mono_attr(uint8_t attr) const {
+  attr_t a = A_NORMAL;
+  if (luminance((attr >> 4) & 7) > luminance(attr & 15))
+    a |= A_REVERSE;
+  if (attr & 0x08)
+    a |= A_BOLD;
+  return a;
+}
+
 void Terminal::render(bool force) {
   if (LINES < 25 || COLS < 80) {
-    if (!too_small_ || force) {
-      erase();
-      mvaddstr(0, 0, "korvane-sim needs a terminal of at least 80x25");
-      refresh();
-    }
+    if (!too_small_ || force)
+      render_too_small();
     too_small_ = true;
     shown_valid_ = false;
     return;
   }
   if (too_small_) {
     too_small_ = false;
+    dropped_ = 0;
     force = true;
     erase();
   }
@@ -152,9 +242,13 @@ void Terminal::render(bool force) {
         continue;
       wchar_t wc[2] = {wchar_t(sim::cp437_unicode(cell.ch)), 0};
       cchar_t cc;
-      int low_colours = COLORS < 16 && (cell.attr & 0x08);
-      setcchar(&cc, wc, low_colours ? A_BOLD : A_NORMAL, short(pair(cell.attr)),
-               nullptr);
+      if (!has_colors()) {
+        setcchar(&cc, wc, mono_attr(cell.attr), 0, nullptr);
+      } else {
+        int low_colours = COLORS < 16 && (cell.attr & 0x08);
+        setcchar(&cc, wc, low_colours ? A_BOLD : A_NORMAL,
+                 short(pair(cell.attr)), nullptr);
+      }
       mvadd_wch(r, c, &cc);
       changed = true;
     }
@@ -175,6 +269,20 @@ void Terminal::render(bool force) {
   last_render_ = now_ms();
 }
 
+// Full-screen mode wipes what the program left on the screen (its
+// terminate message, the last page); DOS would leave it there. The screen
+// goes out as text, trailing blanks cut, below what the shell showed.
+void Terminal::print_final_screen() const {
+  sim::Snapshot s = sim::snapshot(m_);
+  for (int r = 1; r <= sim::Snapshot::kRows; ++r) {
+    std::string line = s.line(r);
+    while (!line.empty() && line.back() == ' ')
+      line.pop_back();
+    std::printf("%s\n", line.c_str());
+  }
+  std::fflush(stdout);
+}
+
 void Terminal::release_due() {
   uint64_t now = now_ms();
   for (Held &h : held_)
@@ -185,9 +293,31 @@ void Terminal::release_due() {
 }
 
 void Terminal::key(int ch) {
+  if (LINES < 25 || COLS < 80) {
+    ++dropped_;
+    render_too_small();
+    return;
+  }
   const char *name = nullptr;
   char letter[2] = {0, 0};
-  switch (ch) {
+  if (ch >= kExtraKeyBase && ch < kExtraKeyBase + int(kExtraKeyCount))
+    name = kExtraKeys[ch - kExtraKeyBase].name;
+  switch (name ? 0 : ch) {
+  case KEY_A1: // the keypad's corners and centre
+    name = "KP7";
+    break;
+  case KEY_A3:
+    name = "KP9";
+    break;
+  case KEY_B2:
+    name = "KP5";
+    break;
+  case KEY_C1:
+    name = "KP1";
+    break;
+  case KEY_C3:
+    name = "KP3";
+    break;
   case KEY_UP:
     name = "Up";
     break;
@@ -331,6 +461,12 @@ int Terminal::run() {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  // These sequences mean what kExtraKeys says, whatever the terminal's
+  // description makes of them (vt100's calls keypad 8 "F10").
+  for (size_t i = 0; i < kExtraKeyCount; ++i) {
+    define_key(kExtraKeys[i].seq, 0);
+    define_key(kExtraKeys[i].seq, kExtraKeyBase + int(i));
+  }
   if (has_colors())
     setup_colours();
 
@@ -378,6 +514,7 @@ int Terminal::run() {
   m_.on_real_wait = nullptr;
   endwin();
   g_curses_active = false;
+  print_final_screen();
   std::fprintf(stderr, "korvane-sim: System Korvane %s with exit code %d\n",
                how, code);
   return code;

@@ -38,14 +38,21 @@ printf '[bios\n' >"$tmp/broken.toml"
 check "malformed is 2" test "$(code_of "$sim" --profile "$tmp/broken.toml" --headless)" = 2
 check "malformed message" grep -q "broken.toml:1: " "$tmp/err"
 check "missing file is 2" test "$(code_of "$sim" --profile "$tmp/none.toml" --headless)" = 2
+mkdir "$tmp/dir.toml"
+check "directory as profile is 2" test "$(code_of "$sim" --profile "$tmp/dir.toml" --headless)" = 2
+check "directory message" grep -q "dir.toml: is a directory, not a profile file" "$tmp/err"
+check "directory given by path is 2" test "$(code_of "$sim" --profile "$tmp/" --headless)" = 2
 check "no such built-in is 2" test "$(code_of "$sim" --profile nosuch --headless)" = 2
 check "bad key script is 2" test "$(code_of "$sim" --headless --keys "C,Flap")" = 2
 
 check "T exits 1" test "$(code_of "$sim" --headless --keys T)" = 1
 check "terminate message" grep -q "System Korvane terminated by a user!" "$tmp/out"
 check "F10 Y exits 0" test "$(code_of "$sim" --headless --keys C,wait:1500,F10,Y)" = 0
-check "script used up exits 0" test "$(code_of "$sim" --headless --keys C,wait:1500)" = 0
+check "script used up exits 4" test "$(code_of "$sim" --headless --keys C,wait:1500)" = 4
 check "script note" grep -q "key script used up after step 2: wait:1500" "$tmp/err"
+check "--help names the exit codes" sh -c "'$sim' --help | grep -q '4 when the key script runs out'"
+# The quit prompt left unanswered is no quit.
+check "F10 without Y exits 4" test "$(code_of "$sim" --headless --keys C,wait:1500,F10)" = 4
 check "dump each" test "$("$sim" --headless --keys C,wait:1500 --dump-each 2>/dev/null | grep -c '^== ')" = 3
 "$sim" --headless --keys C,wait:1500 --format cells >"$tmp/cells" 2>/dev/null
 check "cells dump: 26 lines" test "$(wc -l <"$tmp/cells")" = 26
@@ -56,6 +63,9 @@ check "stdout file" grep -q "SYSTEM KORVANE, version 0.9.8e" "$tmp/so.txt"
 # The terminal mode, as a person would use it, in tmux.
 if command -v tmux >/dev/null; then
   t="tmux -L $sock"
+  # A session that outlives the others keeps one server running: a session
+  # started while the server of the one before shuts down can fail.
+  $t new-session -d -s keep "sleep 600"
   wait_for() { # text, seconds
     for _ in $(seq 1 $((${2:-5} * 10))); do
       $t capture-pane -p -t k 2>/dev/null | grep -q -- "$1" && return 0
@@ -75,6 +85,71 @@ if command -v tmux >/dev/null; then
   $t send-keys -t k y
   check "terminal: exit code 0" wait_for "exit=0"
   check "terminal: echo restored" wait_for "^echo"
+  # The last screen stays in the terminal, above the exit line.
+  check "terminal: final screen kept" wait_for "Do you really want to quit"
+  check "terminal: exit line" wait_for "System Korvane ended with exit code 0"
+  $t kill-session -t k
+
+  $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
+  wait_for "Press <C> to continue"
+  $t send-keys -t k t
+  check "terminal: T exits 1" wait_for "exit=1"
+  check "terminal: terminate message kept" wait_for "System Korvane terminated by a user!"
+  $t kill-session -t k
+
+  # The keypad's cursor keys in application keypad mode ("\eOr" is
+  # keypad 2), also where the terminal's description reads that sequence
+  # otherwise (vt100's: "\eOx" is its F10).
+  for term in xterm-256color vt100; do
+    $t new-session -d -s k -x 100 -y 30 "TERM=$term $sim; echo exit=\$?; sleep 30"
+    wait_for "Press <C> to continue"
+    $t send-keys -t k c
+    wait_for "\[Hardware\]"
+    # (a pause between the keys, as a person makes: the menu may miss a
+    # key that follows the one before within a few milliseconds)
+    $t send-keys -t k KP2
+    check "terminal ($term): keypad 2 selects Software" wait_for "\[Software\]"
+    sleep 0.3
+    $t send-keys -t k KP2
+    check "terminal ($term): keypad 2 again selects Memory" wait_for "\[Memory\]"
+    sleep 0.3
+    $t send-keys -t k KP8
+    check "terminal ($term): keypad 8 goes back to Software" wait_for "\[Software\]"
+    $t send-keys -t k F10
+    check "terminal ($term): F10" wait_for "Do you really want to quit"
+    $t send-keys -t k y
+    check "terminal ($term): quit" wait_for "exit=0"
+    $t kill-session -t k
+  done
+
+  # Without colours the selected menu entry is in reverse video.
+  $t new-session -d -s k -x 100 -y 30 "TERM=xterm-mono $sim; echo exit=\$?; sleep 30"
+  wait_for "Press <C> to continue"
+  $t send-keys -t k c
+  wait_for "\[Hardware\]"
+  $t send-keys -t k Down
+  wait_for "\[Software\]"
+  check "terminal (mono): selection in reverse video" \
+    sh -c "$t capture-pane -e -p -t k | grep -q \"$(printf '\033')\\[7m Software\""
+  check "terminal (mono): other entries bold" \
+    sh -c "$t capture-pane -e -p -t k | grep -q \"$(printf '\033')\\[1m Memory\""
+  $t kill-session -t k
+
+  # Keys typed while the terminal is too small are dropped, and it says so.
+  $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
+  wait_for "Press <C> to continue"
+  $t send-keys -t k c
+  wait_for "\[Hardware\]"
+  $t resize-window -t k -x 70 -y 20
+  check "terminal: too small said" wait_for "Keys are ignored until it is large enough"
+  $t send-keys -t k Down F10 y
+  check "terminal: ignored keys counted" wait_for "Keys ignored: 3"
+  $t resize-window -t k -x 100 -y 30
+  check "terminal: still on Hardware" wait_for "\[Hardware\]"
+  sleep 0.5
+  check "terminal: no quit prompt" sh -c "! $t capture-pane -p -t k | grep -q 'Do you really want'"
+  $t send-keys -t k Down
+  check "terminal: keys reach the program again" wait_for "\[Software\]"
   $t kill-session -t k
 
   $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; stty -a | grep -o -- '-*echo ' | head -1; sleep 30"

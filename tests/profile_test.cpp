@@ -41,12 +41,113 @@ TEST(Profile, ErrorsNameFileLineAndKey) {
        "bad.toml:3: key 'answer[0].ax': value 65536 out of range (0 to 65535)"},
       {"[[answer]]\nint = 0x2F\nout = { ax = 1, cary = true }\n",
        "bad.toml:3: key 'answer[0].out.cary': unknown key"},
+      {"\ninherit = \"nonexistent\"\n",
+       "bad.toml:2: key 'inherit': no built-in profile named 'nonexistent' "
+       "(korvane-sim --list-profiles lists them)"},
+      // A misspelt key in a row is unknown, not a missing value.
+      {"[[memory]]\nat = \"9000:0000\"\ntxt = \"x\"\n",
+       "bad.toml:3: key 'memory[0].txt': unknown key"},
+      {"[[memory]]\nadr = \"9000:0000\"\ntext = \"x\"\n",
+       "bad.toml:2: key 'memory[0].adr': unknown key"},
+      {"[[vector]]\nn = 0x33\nadr = \"0C7A:0010\"\n",
+       "bad.toml:3: key 'vector[0].adr': unknown key"},
+      {"[[answer]]\nnit = 0x2F\nax = 0x4800\n",
+       "bad.toml:2: key 'answer[0].nit': unknown key"},
       {"[clock]\nstart = \"yesterday\"\n",
        "bad.toml:2: key 'clock.start': expected \"YYYY-MM-DD HH:MM:SS\" (years "
        "1980 to 2099)"},
   };
   for (auto &c : cases)
     EXPECT_EQ(error_of(c.text), c.error) << c.text;
+}
+
+// Data that does not fit where it goes names its key.
+TEST(Profile, DataMustFitWhereItGoes) {
+  const std::string mouse = "[mouse]\ndriver = \"microsoft\"\n";
+  struct {
+    std::string text, error;
+  } cases[] = {
+      {mouse + "ini_path = \"" + std::string(128, 'A') + "\"\n",
+       "bad.toml:3: key 'mouse.ini_path': the path is 128 bytes; a DOS path "
+       "holds at most 127"},
+      {mouse + "ini_path = \"" + std::string(200000, 'A') + "\"\n",
+       "bad.toml:3: key 'mouse.ini_path': the path is 200000 bytes; a DOS "
+       "path holds at most 127"},
+      {mouse + "data_at = \"1000:8000\"\n",
+       "bad.toml:3: key 'mouse.data_at': 33 bytes from 1000:8000 overlap the "
+       "program's 64 KB from 1000:0000 ([dos] psp)"},
+      {mouse + "data_at = \"0FFF:0010\"\n[dos]\npsp = 0x1000\n",
+       "bad.toml:3: key 'mouse.data_at': 33 bytes from 0FFF:0010 overlap the "
+       "program's 64 KB from 1000:0000 ([dos] psp)"},
+      {mouse + "data_at = \"0E00:FFF0\"\n",
+       "bad.toml:3: key 'mouse.data_at': 33 bytes from 0E00:FFF0 run past the "
+       "end of the segment"},
+      {"[sysconf]\nat = \"FFFF:FF00\"\ntail = [" +
+           [] {
+             std::string b;
+             for (int i = 0; i < 300; ++i)
+               b += i ? ", 0" : "0";
+             return b;
+           }() +
+           "]\n",
+       "bad.toml:3: key 'sysconf.tail': 310 bytes from FFFF:FF00 run past the "
+       "end of the segment"},
+      {"[sysconf]\nat = \"F000:FFF0\"\ntail = \"PTL\"\n",
+       "bad.toml:3: key 'sysconf.tail': 13 bytes from F000:FFF0 overlap the "
+       "BIOS date and model bytes at F000:FFF5"},
+      {"[sysconf]\nat = \"FFFF:0010\"\n",
+       "bad.toml:2: key 'sysconf.at': 10 bytes from FFFF:0010 run past the "
+       "first megabyte"},
+      {"[egari]\nversion = \"2.00\"\nat = \"1000:0100\"\n",
+       "bad.toml:3: key 'egari.at': 2 bytes from 1000:0100 overlap the "
+       "program's 64 KB from 1000:0000 ([dos] psp)"},
+      {"[dos]\npsp = 0xFFFF\n",
+       "bad.toml:2: key 'dos.psp': the program's 64 KB must lie between the "
+       "BIOS data area and video memory: a segment from 0x0050 to 0x9000"},
+      {"[dos]\npsp = 0\n",
+       "bad.toml:2: key 'dos.psp': the program's 64 KB must lie between the "
+       "BIOS data area and video memory: a segment from 0x0050 to 0x9000"},
+      {"[[memory]]\nat = \"F000:FFFF\"\nword = 0x1234\n",
+       "bad.toml:2: key 'memory[0].at': 2 bytes from F000:FFFF run past the "
+       "end of the segment"},
+      {"[[memory]]\nat = \"FFFF:000F\"\nbytes = [1, 2]\n",
+       "bad.toml:2: key 'memory[0].at': 2 bytes from FFFF:000F run past the "
+       "first megabyte"},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(error_of(c.text), c.error) << c.text.substr(0, 80);
+  // Right up to the edges is fine.
+  EXPECT_EQ(error_of(mouse + "ini_path = \"" + std::string(127, 'A') + "\"\n"),
+            "(no error)");
+  EXPECT_EQ(error_of("[[memory]]\nat = \"F000:FFFE\"\nword = 0x1234\n"),
+            "(no error)");
+  EXPECT_EQ(error_of(mouse + "data_at = \"0FFD:0000\"\n"), "(no error)");
+  EXPECT_EQ(error_of("[dos]\npsp = 0x9000\n"), "(no error)");
+  EXPECT_EQ(error_of("[dos]\npsp = 0x0050\n"), "(no error)");
+  // Two devices' data on the same bytes: whichever is installed second
+  // is refused.
+  std::string e = error_of(mouse + "[egari]\nversion = \"2.00\"\nat = "
+                                   "\"0E00:0020\"\n");
+  EXPECT_NE(e.find("overlap the data placed by"), std::string::npos) << e;
+  EXPECT_NE(e.find("'egari.at'"), std::string::npos) << e;
+  EXPECT_NE(e.find("'mouse.data_at'"), std::string::npos) << e;
+  // The longest path leaves the EGA Register Interface's default place.
+  EXPECT_EQ(error_of(mouse + "ini_path = \"" + std::string(127, 'A') +
+                     "\"\n[egari]\nversion = \"2.00\"\n"),
+            "(no error)");
+}
+
+// ini_path is a text like any other: UTF-8 in, code page 437 in memory.
+TEST(Profile, MouseIniPathInCodePage437) {
+  auto m = MakeMachine("[mouse]\ndriver = \"microsoft\"\n"
+                       "ini_path = \"C:/MÄUSE/ÜBER.INI\"\n");
+  char path[20] = {};
+  peekbuf(0x0E00, 0x0020, path, sizeof path);
+  EXPECT_EQ(std::string(path), "C:/M\x8EUSE/\x9A"
+                               "BER.INI");
+  EXPECT_EQ(error_of("[mouse]\ndriver = \"microsoft\"\nini_path = \"C:/€\"\n"),
+            "bad.toml:3: key 'mouse.ini_path': text has a character outside "
+            "code page 437");
 }
 
 TEST(Profile, MalformedTomlNamesTheLine) {

@@ -82,6 +82,17 @@ TEST(Startup, TerminateWithT) {
   EXPECT_EQ(m->rd8(0x40, 0x17), 0x20);
 }
 
+// A script that runs out is told apart from every end the program gives:
+// F10 without Y is no quit.
+TEST(Startup, ScriptUsedUpHasItsOwnExitCode) {
+  sim::RunResult r = RunKorvane("C,wait:1500,F10");
+  EXPECT_EQ(r.end, sim::RunResult::End::ScriptDone);
+  EXPECT_EQ(r.exit_code, sim::kExitScriptUsedUp);
+  EXPECT_NE(sim::kExitScriptUsedUp, 0);
+  EXPECT_NE(sim::kExitScriptUsedUp, 1);
+  EXPECT_EQ(RunKorvane("C,wait:1500,F10,Y").exit_code, 0);
+}
+
 TEST(Startup, ContinueWithoutWindowsGoesToTheFrame) {
   sim::RunResult r = RunKorvane("C,wait:2000");
   EXPECT_EQ(r.end, sim::RunResult::End::ScriptDone);

@@ -1,11 +1,18 @@
 #include "platform/sim/device.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace sim {
 
 namespace {
+
+std::string hex_addr(SegOff a) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%04X:%04X", a.seg, a.off);
+  return b;
+}
 
 struct Registered {
   int order;
@@ -47,8 +54,12 @@ template <class Row> std::vector<Row> read_regs(Table &t) {
 }
 
 void apply_answers(Profile const &, Table &root, Machine &m) {
+  std::vector<const char *> known = {"int", "out", "note"};
+  for (const RegName &r : kRegNames)
+    known.push_back(r.name);
   for (Table &t : root.tables("answer")) {
     ScriptedAnswer a;
+    t.only_keys(known);
     if (!t.has("int"))
       t.fail("int", "an answer needs the interrupt number (int = 0x2F)");
     a.vector = t.u8("int", 0);
@@ -65,6 +76,7 @@ void apply_answers(Profile const &, Table &root, Machine &m) {
 
 void apply_memory(Table &root, Machine &m) {
   for (Table &t : root.tables("memory")) {
+    t.only_keys({"at", "text", "bytes", "word", "fill", "count", "note"});
     if (!t.has("at"))
       t.fail("at", "a memory row needs its address (at = \"F000:FFF5\")");
     SegOff a = t.addr("at", {});
@@ -86,12 +98,14 @@ void apply_memory(Table &root, Machine &m) {
     if (!t.has("fill") && t.has("count"))
       t.fail("count", "count goes with fill only");
     t.str("note", "");
+    check_fits(t.place("at"), a, b.size());
     m.write_bytes(a.seg, a.off, b.data(), b.size());
   }
 }
 
 void apply_vectors(Table &root, Machine &m) {
   for (Table &t : root.tables("vector")) {
+    t.only_keys({"n", "at", "note"});
     if (!t.has("n") || !t.has("at"))
       t.fail("n", "a vector row needs n (the vector) and at (seg:off)");
     uint8_t n = t.u8("n", 0);
@@ -102,6 +116,37 @@ void apply_vectors(Table &root, Machine &m) {
 }
 
 } // namespace
+
+void check_fits(const KeyPlace &where, SegOff at, size_t n) {
+  if (n == 0)
+    return;
+  if (at.off + n > 0x10000)
+    where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
+               " run past the end of the segment");
+  if (uint32_t(at.seg) * 16 + at.off + n > 0x100000)
+    where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
+               " run past the first megabyte");
+}
+
+void check_device_data(const KeyPlace &where, SegOff at, size_t n, Machine &m) {
+  check_fits(where, at, n);
+  if (n == 0)
+    return;
+  const uint32_t a = uint32_t(at.seg) * 16 + at.off, end = a + uint32_t(n);
+  if (end > 0xFFFF5)
+    where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
+               " overlap the BIOS date and model bytes at F000:FFF5");
+  const uint32_t prog = uint32_t(m.psp_seg) * 16;
+  if (a < prog + 0x10000 && end > prog)
+    where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
+               " overlap the program's 64 KB from " + hex_addr({m.psp_seg, 0}) +
+               " ([dos] psp)");
+  for (const Machine::Placed &p : m.placed)
+    if (a < p.end && end > p.begin)
+      where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
+                 " overlap the data placed by '" + p.key + "'");
+  m.placed.push_back(Machine::Placed{a, end, where.key});
+}
 
 void register_device(int order, DeviceFactory f) {
   registry().push_back(Registered{order, f});

@@ -44,6 +44,15 @@ template <class D> struct DeviceRegistrar {
 #define SIM_DEVICE(Class, order)                                               \
   static ::sim::DeviceRegistrar<Class> sim_device_registrar_##Class(order)
 
+// Fail naming where unless n bytes from at fit there: inside their
+// segment (no wrap at offset FFFFh) and inside the first megabyte.
+void check_fits(const KeyPlace &where, SegOff at, size_t n);
+// As check_fits, for data a device puts into the machine at install:
+// also clear of the BIOS date and model bytes (F000:FFF5 to F000:FFFF),
+// of the program's 64 KB segment ([dos] psp) and of the data other
+// devices placed before; records the range in m.placed.
+void check_device_data(const KeyPlace &where, SegOff at, size_t n, Machine &m);
+
 // Builds a machine from a profile: every registered device, configured
 // from its section (unknown sections and keys are errors), installed in
 // order, then the profile's [[memory]] bytes and [[answer]] rows applied.

@@ -75,6 +75,7 @@ void Clock::install(Machine &m) {
 void Dos::configure(Table &t) {
   break_check = t.flag("break", break_check);
   psp = t.u16("psp", psp);
+  psp_place_ = t.place("psp");
 }
 
 void Dos::stdout_char(Machine &m, uint8_t c) {
@@ -167,6 +168,11 @@ bool Dos::service(Machine &m, Regs &r) {
 }
 
 void Dos::install(Machine &m) {
+  // The program's 64 KB lie between the BIOS data area and video memory
+  // (a profile of a smaller machine may still load it above its memory).
+  if (psp < 0x0050 || psp > 0x9000)
+    psp_place_.fail("the program's 64 KB must lie between the BIOS data "
+                    "area and video memory: a segment from 0x0050 to 0x9000");
   m.psp_seg = psp;
   // The PSP: INT 20h at its start, the top of memory at offset 2.
   m.wr16(psp, 0, 0x20CD);

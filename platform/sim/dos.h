@@ -27,6 +27,7 @@ public:
 
 private:
   bool service(Machine &m, Regs &r);
+  KeyPlace psp_place_; // where psp stands, checked at install
 };
 
 // The wall clock of the machine: a fixed start in headless runs (virtual

@@ -7,7 +7,7 @@
 // Profile table [egari]:
 //   version  "2.00" (absent: no EGA Register Interface)
 //   installed  false: none, whatever the version says
-//   at       where the version bytes lie (default 0E00:0080; offset
+//   at       where the version bytes lie (default 0E00:00A0; offset
 //            not 0000h)
 #include <cstdio>
 
@@ -38,10 +38,12 @@ public:
     at_ = t.addr("at", at_);
     if (at_.off == 0) // BX = 0 means absent
       t.fail("at", "the offset must not be 0000h");
+    place_ = t.place("at");
   }
 
   void install(Machine &m) override {
     if (present_) {
+      check_device_data(place_, at_, 2, m);
       m.wr8(at_.seg, at_.off, major_);
       m.wr8(at_.seg, at_.off + 1, minor_);
     }
@@ -59,7 +61,8 @@ public:
 private:
   bool present_ = false;
   uint8_t major_ = 0, minor_ = 0;
-  SegOff at_{0x0E00, 0x0080};
+  SegOff at_{0x0E00, 0x00A0}; // after the mouse driver's longest data
+  KeyPlace place_;
 };
 
 } // namespace

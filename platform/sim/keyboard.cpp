@@ -87,6 +87,14 @@ const KeyDef kKeys[] = {
     {"KP8", 0x48, false, 0, '8'},
     {"KP2", 0x50, false, 0, '2'},
     {"KP3", 0x51, false, 0, '3'},
+    {"KP7", 0x47, false, 0, '7'},
+    {"KP9", 0x49, false, 0, '9'},
+    {"KP4", 0x4B, false, 0, '4'},
+    {"KP5", 0x4C, false, 0, '5'},
+    {"KP6", 0x4D, false, 0, '6'},
+    {"KP1", 0x4F, false, 0, '1'},
+    {"KP0", 0x52, false, 0, '0'},
+    {"KPPeriod", 0x53, false, 0, '.'},
 };
 
 bool same_name(const char *a, const std::string &b) {

@@ -111,6 +111,13 @@ public:
   void read_bytes(uint16_t seg, uint16_t off, void *dst, size_t n) const;
   uint8_t *raw() { return mem_.data(); }
   bool a20 = false;
+  // Linear ranges [begin, end) that devices have put data into, with the
+  // profile key that placed each (see check_device_data).
+  struct Placed {
+    uint32_t begin, end;
+    std::string key;
+  };
+  std::vector<Placed> placed;
 
   // --- interrupt table and services --------------------------------------
   void set_vector(uint8_t n, uint16_t seg, uint16_t off);

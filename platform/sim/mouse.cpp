@@ -15,7 +15,8 @@
 //   ballpoint  function 0030h: supported or not (AX FFFFh)
 //   driver_flags  function 0025h: AX (bit 15 device driver, bits 12-13
 //              cursor type)
-//   ini_path   function 0034h: the settings-file path (zero-terminated)
+//   ini_path   function 0034h: the settings-file path (code page 437, at
+//              most 127 bytes, stored with its zero byte)
 //   ballistics "off", "low", "high" or "other" (Logitech, function 1F6Ch)
 //   hand       "right" or "left" (Logitech, function 216Ch)
 //   data_at    where the driver's resident data lies (default 0E00:0000):
@@ -26,6 +27,8 @@
 
 #include <cstdio>
 #include <vector>
+
+#include "platform/sim/screen.h"
 
 namespace sim {
 
@@ -68,7 +71,17 @@ void MouseDriver::configure(Table &t) {
   dspeed_ = t.u16("double_speed_threshold", dspeed_);
   ballpoint_ = t.flag("ballpoint", ballpoint_);
   flags_ = t.u16("driver_flags", flags_);
-  ini_path_ = t.str("ini_path", ini_path_);
+  if (t.has("ini_path")) {
+    // Code page 437 like every text; a DOS path is at most 128 bytes with
+    // its zero.
+    ini_path_.clear();
+    if (!utf8_to_cp437(t.str("ini_path", ""), &ini_path_))
+      t.fail("ini_path", "text has a character outside code page 437");
+    if (ini_path_.size() > kMaxPath - 1)
+      t.fail("ini_path", "the path is " + std::to_string(ini_path_.size()) +
+                             " bytes; a DOS path holds at most " +
+                             std::to_string(kMaxPath - 1));
+  }
 
   const std::string b = t.str("ballistics", "off");
   if (b == "off")
@@ -91,6 +104,7 @@ void MouseDriver::configure(Table &t) {
     t.fail("hand", "expected \"right\" or \"left\"");
 
   data_ = t.addr("data_at", data_);
+  data_place_ = t.place("data_at");
 }
 
 void MouseDriver::install(Machine &m) {
@@ -98,6 +112,7 @@ void MouseDriver::install(Machine &m) {
   if (family_ == Family::None)
     return;
 
+  check_device_data(data_place_, data_, kPathAt + ini_path_.size() + 1, m);
   const uint16_t seg = data_.seg, off = data_.off;
   const uint16_t block[5] = {0xABCD, static_cast<uint16_t>(off + 0x10), seg,
                              0x0000, 0xABCD};
@@ -105,9 +120,9 @@ void MouseDriver::install(Machine &m) {
     m.wr16(seg, off + 2 * i, block[i]);
   m.wr16(seg, off + 0x10, static_cast<uint16_t>(major_ << 8 | minor_));
   m.wr8(seg, off + 0x12, 0xCF); // IRET: the driver's entry
-  std::vector<uint8_t> path(ini_path_.begin(), ini_path_.end());
+  std::vector<uint8_t> path = ini_path_;
   path.push_back(0);
-  m.write_bytes(seg, off + 0x20, path.data(), path.size());
+  m.write_bytes(seg, off + kPathAt, path.data(), path.size());
 
   m.set_vector(0x33, seg, off + 0x12);
   m.add_service(0x33, [this](Machine &mm, Regs &r) { return answer(mm, r); });
@@ -141,7 +156,7 @@ bool MouseDriver::answer(Machine &, Regs &r) {
     break;
   case 0x0034: // settings-file path
     r.es = data_.seg;
-    r.dx = static_cast<uint16_t>(data_.off + 0x20);
+    r.dx = static_cast<uint16_t>(data_.off + kPathAt);
     break;
   case 0x0070: // Mouse Systems identification
     if (family_ == Family::MouseSystems && r.bx == 0xABCD) {

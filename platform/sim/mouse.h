@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/sim/device.h"
 
@@ -34,10 +35,13 @@ private:
   uint16_t hspeed_ = 50, vspeed_ = 50, dspeed_ = 50; // AX=001Bh
   bool ballpoint_ = false;                           // AX=0030h
   uint16_t flags_ = 0x0000;                          // AX=0025h: AX
-  std::string ini_path_;                             // AX=0034h: ES:DX
-  uint16_t ballistics_bx_ = 0, ballistics_cx_ = 0;   // Logitech AX=1F6Ch
-  uint16_t hand_ = 0;                                // Logitech AX=216Ch: BX
-  SegOff data_{0x0E00, 0x0000}; // the driver's resident data
+  static constexpr size_t kPathAt = 0x20; // the path in the resident data
+  static constexpr size_t kMaxPath = 128; // bytes, its zero included
+  std::vector<uint8_t> ini_path_;         // AX=0034h: ES:DX, code page 437
+  uint16_t ballistics_bx_ = 0, ballistics_cx_ = 0; // Logitech AX=1F6Ch
+  uint16_t hand_ = 0;                              // Logitech AX=216Ch: BX
+  SegOff data_{0x0E00, 0x0000};                    // the driver's resident data
+  KeyPlace data_place_; // where data_at stands, for install
 };
 
 } // namespace sim

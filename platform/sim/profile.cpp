@@ -2,6 +2,8 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -144,6 +146,31 @@ void Table::fail(const char *key, const std::string &msg) const {
   const toml::node *n = node(key);
   throw ProfileError(file_of_node(n ? n : t_, file_), line_of(key),
                      key_path(key), msg);
+}
+
+KeyPlace Table::place(const char *key) const {
+  const toml::node *n = node(key);
+  return KeyPlace{file_of_node(n ? n : t_, file_), key_path(key), line_of(key)};
+}
+
+void KeyPlace::fail(const std::string &msg) const {
+  throw ProfileError(file, line, key, msg);
+}
+
+void Table::only_keys(const std::vector<const char *> &known) const {
+  const toml::node *first = nullptr;
+  std::string first_key;
+  for (auto &&[k, v] : *t_) {
+    bool ok = false;
+    for (const char *name : known)
+      ok = ok || k.str() == name;
+    if (!ok && (!first || line_of_node(&v) < line_of_node(first))) {
+      first = &v;
+      first_key = std::string(k.str());
+    }
+  }
+  if (first)
+    fail(first_key.c_str(), "unknown key");
 }
 
 std::vector<std::string> Table::keys() const {
@@ -333,6 +360,11 @@ Profile Profile::parse(const std::string &text, const std::string &name) {
     if (base_name == name)
       throw ProfileError(name, line_of_node(n), "inherit",
                          "a profile cannot inherit from itself");
+    const std::vector<std::string> names = builtin_names();
+    if (std::find(names.begin(), names.end(), base_name) == names.end())
+      throw ProfileError(name, line_of_node(n), "inherit",
+                         "no built-in profile named '" + base_name +
+                             "' (korvane-sim --list-profiles lists them)");
     Profile base = builtin(base_name);
     p.root_->erase("inherit");
     Profile merged = merge(std::move(base), std::move(p));
@@ -343,11 +375,18 @@ Profile Profile::parse(const std::string &text, const std::string &name) {
 }
 
 Profile Profile::load_file(const std::string &path) {
+  // A directory opens as an empty stream on Linux: it would be read as an
+  // empty profile.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw ProfileError(path, 0, "", "is a directory, not a profile file");
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw ProfileError(path, 0, "", "cannot read the file");
   std::ostringstream s;
   s << in.rdbuf();
+  if (in.bad())
+    throw ProfileError(path, 0, "", "cannot read the file");
   return parse(s.str(), path);
 }
 

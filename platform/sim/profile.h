@@ -32,6 +32,15 @@ struct SegOff {
   uint16_t seg = 0, off = 0;
 };
 
+// Where a key stands, kept for checks that can only be made once the
+// whole machine is configured (a device's data against the program's
+// segment, say).
+struct KeyPlace {
+  std::string file, key;
+  int line = 0;
+  [[noreturn]] void fail(const std::string &msg) const;
+};
+
 struct ReadTracker;
 
 class Table {
@@ -73,6 +82,11 @@ public:
   const std::string &file() const { return file_; }
   const std::string &path() const { return path_; }
   std::string where(const char *key) const;
+  KeyPlace place(const char *key) const;
+  // Fails with "unknown key" for the first key of this table (in file
+  // order) that is not in known; rows call it before they report a
+  // missing key, which a misspelling would otherwise look like.
+  void only_keys(const std::vector<const char *> &known) const;
 
   Table(Table &&) noexcept;
   Table(const Table &) = delete;

@@ -170,6 +170,7 @@ RunResult run_headless(Machine &m, const RunOptions &opts) {
     res.exit_code = e.code;
   } catch (const ScriptDone &e) {
     res.end = RunResult::End::ScriptDone;
+    res.exit_code = kExitScriptUsedUp;
     res.where = e.where;
   } catch (const RunLimit &e) {
     res.end = RunResult::End::Limit;

@@ -7,7 +7,9 @@
 //   down:KEY      make only;  up:KEY  break only
 //   wait:MS       let MS milliseconds pass
 // KEY is a letter or digit, Enter, Esc, Space, Tab, Backspace, F1-F12, Up,
-// Down, Left, Right, PgUp, PgDn, Home, End, Ins, Del.
+// Down, Left, Right, PgUp, PgDn, Home, End, Ins, Del, or a key of the
+// numeric keypad: KP0-KP9, KPPeriod (their cursor-key scan codes, no
+// E0h prefix).
 #ifndef KORVANE_SIM_RUN_H
 #define KORVANE_SIM_RUN_H
 
@@ -49,9 +51,14 @@ struct RunOptions {
   bool dump_each = false;          // snapshot after every step
 };
 
+// The exit code of a headless run whose key script ran out while the
+// program still waited for keys: never one the program gives (0 after a
+// confirmed quit, 1 after T).
+constexpr int kExitScriptUsedUp = 4;
+
 struct RunResult {
   enum class End { Exit, ScriptDone, Limit } end = End::Exit;
-  int exit_code = 0;
+  int exit_code = 0; // the program's; kExitScriptUsedUp for ScriptDone
   std::string where; // for ScriptDone and Limit: what the program was doing
   struct Dump {
     std::string step;

@@ -41,6 +41,8 @@ public:
     }
     if (t.has("tail"))
       tail_ = t.bytes("tail");
+    // A long tail is the usual way out of place; the error names it.
+    place_ = t.place(t.has("tail") ? "tail" : "at");
   }
 
   void install(Machine &m) override {
@@ -55,6 +57,7 @@ public:
       table.push_back(revision_);
       table.insert(table.end(), features_, features_ + 5);
       table.insert(table.end(), tail_.begin(), tail_.end());
+      check_device_data(place_, at_, table.size(), m);
       m.write_bytes(at_.seg, at_.off, table.data(), table.size());
     }
     m.add_service(0x15, [this](Machine &, Regs &r) {
@@ -81,6 +84,7 @@ private:
   uint8_t model_ = 0xFC, submodel_ = 0, revision_ = 0;
   uint8_t features_[5] = {0, 0, 0, 0, 0};
   std::vector<uint8_t> tail_;
+  KeyPlace place_;
 };
 
 } // namespace
