@@ -46,9 +46,10 @@ const char kUsage[] =
     "program as scan codes; Ctrl-C ends the simulation.\n"
     "Exit codes: the program's (0 after a confirmed quit, 1 after T at the\n"
     "warning); 2 for a bad profile, option, key script or output path;\n"
-    "headless, 3 when the run hits its time limit and 4 when the key script\n"
-    "runs out while the program still waits for keys; in the terminal, 130\n"
-    "after Ctrl-C and 128 + the signal's number after SIGTERM or SIGHUP.\n";
+    "headless, 3 when the run hits its time limit and\n"
+    "4 when the key script runs out while the program still waits for keys;\n"
+    "in the terminal, 130 after Ctrl-C and 128 + the signal's number after\n"
+    "SIGTERM or SIGHUP.\n";
 
 bool looks_like_file(const std::string &s) {
   return s.find('/') != std::string::npos ||

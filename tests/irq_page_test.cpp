@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "System ROM       "},
         // The program before DOS's own vectors.
         OwnerCase{"ProgramBeforeCommandCom",
-                  "[dos]\npsp = 0x0A2B\n" + Vector(8, "0A2B:0200"),
+                  "[dos]\npsp = 0x2000\n[ivt]\ncommand_com = 0x2000\n" +
+                      Vector(8, "2000:0200"),
                   "User program     "},
         // Vector 20h before 21h when both share the segment.
         OwnerCase{"DosBeforeEnhancement",

@@ -75,6 +75,11 @@ def run(sim, *args):
     return subprocess.run([sim, *args], capture_output=True, text=True)
 
 
+# The key scripts end on the screen to picture, with the program still
+# waiting for keys: the run ends with the code for a used-up script.
+SCRIPT_USED_UP = 4
+
+
 def png_rgb(path):
     """width, height, raw RGB bytes of a PNG (decoded by ImageMagick)."""
     size = subprocess.run(["identify", "-format", "%w %h", path],
@@ -170,7 +175,7 @@ def test_png_cells(t, sim, font16, tmp, profiles):
         cells = cells_of(run(sim, *base, "--format", "cells").stdout)
         png = os.path.join(tmp, "screen.png")
         p = run(sim, *base, "--format", "png", "--output", png)
-        t.check(name + ": png written", p.returncode == 0, p.stderr)
+        t.check(name + ": png written", p.returncode == SCRIPT_USED_UP, p.stderr)
         if p.returncode:
             continue
         h = 14 if mode == 7 else 16
@@ -218,7 +223,7 @@ def test_html(t, sim, tmp):
     text = run(sim, *base).stdout.split("== end\n", 1)[1]
     out = os.path.join(tmp, "screen.html")
     p = run(sim, *base, "--format", "html", "--output", out)
-    t.check("html written", p.returncode == 0, p.stderr)
+    t.check("html written", p.returncode == SCRIPT_USED_UP, p.stderr)
     page = open(out, encoding="utf-8").read()
     pre = re.search(r"<pre>(.*)</pre>", page, re.S)
     t.check("html has a pre block", pre is not None)
@@ -253,7 +258,7 @@ def test_dump_each(t, sim, tmp):
     os.mkdir(d)
     p = run(sim, "--headless", "--keys", "C,wait:1500,Down", "--dump-each",
             "--format", "png", "--output", os.path.join(d, "shot.png"))
-    t.check("dump-each png written", p.returncode == 0, p.stderr)
+    t.check("dump-each png written", p.returncode == SCRIPT_USED_UP, p.stderr)
     t.check("dump-each file names", sorted(os.listdir(d)) ==
             ["shot-01.png", "shot-02.png", "shot-03.png", "shot-end.png"],
             str(sorted(os.listdir(d))))
