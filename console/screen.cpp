@@ -164,9 +164,10 @@ void SetChAttr(byte x, byte y, byte ch, byte attrib, word count) {
   int86(0x10, &r, &r);
 }
 
+// Counts up to 255 characters: a longer text gives 255.
 byte StrLen(const char *s) {
   byte n = 0;
-  while (s[n])
+  while (n < 255 && s[n])
     ++n;
   return n;
 }
