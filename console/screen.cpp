@@ -5,7 +5,7 @@
 #include "console/format.h"
 #include "console/machine.h"
 
-byte chr, at;
+byte chr, at, Muted;
 
 namespace {
 
@@ -154,6 +154,8 @@ void GetChAttr(byte x, byte y) {
 }
 
 void SetChAttr(byte x, byte y, byte ch, byte attrib, word count) {
+  if (Muted)
+    return;
   SetXYPosT(x, y);
   REGS r = {};
   r.h.ah = 0x09;
@@ -208,6 +210,8 @@ void _Center(byte X1, byte X2, byte y, const char *s) {
 }
 
 void cprintf(const char *fmt, ...) {
+  if (Muted)
+    return;
   init_attr();
   Out o;
   bios_get_cursor(&o.col, &o.row);
