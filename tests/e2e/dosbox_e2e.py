@@ -58,6 +58,12 @@ SCENARIOS = [
     # it waits for Page Down) to the quit prompt.
     ("hold", "wait:500,C,wait:1250,hold:Down:3000,PgDn,hold:Down:3000,Y", 0,
      []),
+    # One press, held 1 ms, 100 ms or 300 ms (below the keyboard's 500 ms
+    # typematic delay), moves one entry, up and down, the wraps between
+    # Hardware and Quit included.
+    ("press",
+     "wait:500,C,wait:1250,Up,N,Down,hold:Up:1,N,hold:Down:1,hold:Down:300,"
+     "hold:Up:300,hold:Up:1,N,hold:Down:300,Down,hold:Up:1,F10,Y", 0, []),
 ]
 
 # Key names of the key script -> X key names.
