@@ -38,10 +38,10 @@ public:
   // handed back (0: none).
   static byte ActOn(byte k);
   // Shows "Press <Page Down> to continue." and waits. Page Down: a fresh
-  // panel, `row` 3, returns 1. Up, Down, F1 or F10: returns 0 at once; the
-  // key goes back to the shell, which acts on it as soon as the page
-  // returns, and the page's further output is not shown (a page may
-  // simply return). Once left, every further call returns 0 at once.
+  // panel, `row` 3, returns 1. Up, Down, F1 or F10: returns 0; the key
+  // goes back to the shell, which acts on it as soon as the page returns.
+  // Whatever the page writes after that is not shown, so it may return at
+  // once or go on; every further call returns 0 at once.
   static byte TurnPage();
   static void GetDateAndTime();
   static void ShowHelpInfo();

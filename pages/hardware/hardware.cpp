@@ -210,11 +210,9 @@ void KorvaneHWare::GetMouseInfo() {
       known = c >= 0x20 && c != 0x7F && c != 0xFF;
       ++n;
     }
-    if (!known) {
+    if (!known)
       cprintf("Unknown");
-      return;
-    }
-    for (byte i = 0; i < n; ++i) {
+    for (byte i = 0; known && i < n; ++i) {
       if (i != 0 && i % PathRowChars == 0) {
         if (row > LastRow)
           break;
