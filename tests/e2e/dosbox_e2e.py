@@ -54,8 +54,9 @@ SCENARIOS = [
      "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0,
      [(2, 3, 1250, 1600)]),  # the About page stays 1250 ms
     ("terminate", "wait:500,T", 1, []),
-    # Holding Down runs through the menu (stopping at the Ports page while
-    # it waits for Page Down) to the quit prompt.
+    # Holding Down runs through the menu to the quit prompt: the keyboard's
+    # repeats go past a page that waits for Page Down as past any other.
+    # PgDn and Down do nothing at the prompt.
     ("hold", "wait:500,C,wait:1250,hold:Down:3000,PgDn,hold:Down:3000,Y", 0,
      []),
     # One press, held 1 ms, 100 ms or 300 ms (below the keyboard's 500 ms
