@@ -3,7 +3,25 @@
 #include "console/machine.h"
 #include "console/screen.h"
 
-byte ReadKbdPort() { return inportb(0x60); }
+namespace {
+// Make code last taken by NewKeystroke; 0 once port 60h showed another byte.
+byte LastKey;
+} // namespace
+
+byte ReadKbdPort() {
+  const byte k = inportb(0x60);
+  if (k != LastKey)
+    LastKey = 0;
+  return k;
+}
+
+byte NewKeystroke(byte k) {
+  if (k == LastKey && peek(0x40, 0x1A) == peek(0x40, 0x1C))
+    return 0;
+  FlushKbdBuf();
+  LastKey = k;
+  return 1;
+}
 
 void FlushKbdBuf() {
   REGS r = {};

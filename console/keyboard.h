@@ -23,6 +23,13 @@ enum {
 // Reads the keyboard controller's data port once: the byte it last
 // delivered (a make code, or a make code plus 80h for a release).
 byte ReadKbdPort();
+// Whether make code k, just read from port 60h, is a fresh keystroke, and
+// if so takes it (empties the BIOS buffer). Fresh: the key was pressed
+// again since it was last taken (port 60h showed another byte, a release
+// or a prefix, in between), or it repeats (the BIOS stored a keystroke
+// since its buffer was emptied). A key still held from the press that was
+// taken, before its typematic repeats begin, is not fresh.
+byte NewKeystroke(byte k);
 void FlushKbdBuf();
 byte GetCBFlagState();
 byte SetCBFlagState(byte state);

@@ -5,7 +5,7 @@
 #include "console/format.h"
 #include "console/machine.h"
 
-byte chr, at;
+byte chr, at, Muted;
 
 namespace {
 
@@ -154,6 +154,8 @@ void GetChAttr(byte x, byte y) {
 }
 
 void SetChAttr(byte x, byte y, byte ch, byte attrib, word count) {
+  if (Muted)
+    return;
   SetXYPosT(x, y);
   REGS r = {};
   r.h.ah = 0x09;
@@ -164,9 +166,10 @@ void SetChAttr(byte x, byte y, byte ch, byte attrib, word count) {
   int86(0x10, &r, &r);
 }
 
+// Counts up to 255 characters: a longer text gives 255.
 byte StrLen(const char *s) {
   byte n = 0;
-  while (s[n])
+  while (n < 255 && s[n])
     ++n;
   return n;
 }
@@ -207,6 +210,8 @@ void _Center(byte X1, byte X2, byte y, const char *s) {
 }
 
 void cprintf(const char *fmt, ...) {
+  if (Muted)
+    return;
   init_attr();
   Out o;
   bios_get_cursor(&o.col, &o.row);

@@ -12,7 +12,7 @@
 #include "pages/software/software.h"
 #include "pages/video/video.h"
 
-byte Scr, row, y, CBFlagState, LockState;
+byte Scr, row, y, CBFlagState, LockState, PageKey;
 
 namespace {
 
@@ -79,57 +79,81 @@ void KorvaneGUI::PutCaptionAndMsg(byte prog) {
   cprintf("%s", ProgMessages[Scr]);
 }
 
+// Up and Down act once per keystroke: at the press and at each typematic
+// repeat while the key is held, not on every pass because the make code is
+// still in port 60h.
 void KorvaneGUI::ChkKbd() {
   if (ReadKbdPort() >= KEY_RELEASE) {
     FlushKbdBuf();
     return;
   }
-  switch (ReadKbdPort()) {
-  case KEY_F1:
-    ShowHelpInfo();
+  byte k = ReadKbdPort();
+  if ((k == KEY_UP || k == KEY_DOWN) && !NewKeystroke(k))
     return;
-  case KEY_F10:
-    QuitReally();
-    return;
-  case KEY_UP:
-    if (Scr == 3) {
-      MarkEntry(3, 0);
-      MarkEntry(14, 1);
-      QuitReally();
-      return;
-    }
-    MarkEntry(Scr, 0);
-    MarkEntry((byte)(Scr - 1), 1);
-    PageTable[Scr - 1]();
-    delay(125);
-    return;
-  case KEY_DOWN:
-    if (Scr == 14) {
-      MarkEntry(14, 0);
-      MarkEntry(3, 1);
-      KorvaneHWare::GetHardwareInfo();
-      return;
-    }
-    MarkEntry(Scr, 0);
-    MarkEntry((byte)(Scr + 1), 1);
-    PageTable[Scr + 1]();
-    delay(125);
-    return;
-  default:
-    FlushKbdBuf();
-    return;
-  }
+  // A page left at its Page Down prompt hands the key back.
+  while (k)
+    k = ActOn(k);
 }
 
-void KorvaneGUI::TurnPage() {
+byte KorvaneGUI::ActOn(byte k) {
+  PageKey = 0;
+  Muted = 0;
+  switch (k) {
+  case KEY_F1:
+    ShowHelpInfo();
+    break;
+  case KEY_F10:
+    QuitReally();
+    break;
+  case KEY_UP:
+  case KEY_DOWN: {
+    if (k == KEY_UP && Scr == 3) {
+      QuitReally();
+      break;
+    }
+    const byte to = (byte)(k == KEY_UP ? Scr - 1 : Scr == 14 ? 3 : Scr + 1);
+    MarkEntry(Scr, 0);
+    MarkEntry(to, 1);
+    PageTable[to]();
+    // Every move, the wrap to Hardware included, paces a held key.
+    if (!PageKey)
+      delay(125);
+    break;
+  }
+  default:
+    FlushKbdBuf();
+    break;
+  }
+  return PageKey;
+}
+
+byte KorvaneGUI::TurnPage() {
+  if (PageKey)
+    return 0;
   SetXYPosT(49, 23);
   textbackground(9);
   textcolor(15);
   cprintf("Press <Page Down> to continue.");
-  while (ReadKbdPort() != KEY_PGDN) {
+  for (;;) {
+    const byte k = ReadKbdPort();
+    if (k != KEY_PGDN && k != KEY_UP && k != KEY_DOWN && k != KEY_F1 &&
+        k != KEY_F10) {
+      FlushKbdBuf(); // keeps room in the buffer for the keys awaited
+      continue;
+    }
+    if (!NewKeystroke(k))
+      continue; // still held from before the prompt
+    if (k == KEY_PGDN)
+      break;
+    // A menu key leaves the page: it goes back to the shell, and what the
+    // page still writes is not shown.
+    PageKey = k;
+    Muted = 1;
+    return 0;
   }
   PutCaptionAndMsg(Scr);
   row = 3;
+  return 1;
 }
 
 void KorvaneGUI::GetDateAndTime() {

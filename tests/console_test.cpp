@@ -1,6 +1,8 @@
 // The console contract, driven on a simulated PC.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
@@ -41,6 +43,18 @@ TEST_F(Console, CarriageReturnBackspaceAndBell) {
   EXPECT_EQ(screen().raw(6, 1, 1), "x");
   EXPECT_EQ(cur_x(), 2);
   EXPECT_EQ(m->find<sim::Video>()->bells, 1u);
+}
+
+TEST(StrLen, CountsAtMost255) {
+  // An 8-bit count: texts of 255 characters and more give 255 and end.
+  struct {
+    int len, want;
+  } cases[] = {{0, 0},     {1, 1},     {254, 254}, {255, 255},
+               {256, 255}, {300, 255}, {600, 255}};
+  for (auto c : cases) {
+    std::string s(c.len, 'x');
+    EXPECT_EQ(StrLen(s.c_str()), c.want) << c.len << " characters";
+  }
 }
 
 TEST_F(Console, WrapsAtColumn80) {

@@ -251,12 +251,84 @@ TEST(MouseSection, SettingsFilePathStopsAtItsZeroByte) {
   EXPECT_EQ(d.s.raw(14, 68, 1), " ");
 }
 
-TEST(MouseSection, UnterminatedSettingsFilePathStopsAtTheEndOfThePanel) {
+// The path of n characters 'A'..'Z' repeated, as TOML.
+std::string LongPath(int n) {
+  std::string p;
+  for (int i = 0; i < n; ++i)
+    p += char('A' + i % 26);
+  return p;
+}
+
+TEST(MouseSection, LongSettingsFilePathGoesOnBelowAtItsColumn) {
+  // 30 characters a row from column 50 to 79; the rows below keep columns
+  // 16-49 blank.
+  struct {
+    int len, rows, row_after;
+  } cases[] = {
+      {29, 1, 15}, {30, 1, 15}, {31, 2, 16}, {100, 4, 18}, {128, 5, 19}};
+  for (auto c : cases) {
+    const std::string path = LongPath(c.len);
+    Drawn d = Draw("[mouse]\nini_path = \"" + path + "\"\n");
+    SCOPED_TRACE(c.len);
+    std::string shown;
+    for (int y = 14; y < 14 + c.rows; ++y) {
+      shown += Text(d.s, y, 50);
+      if (y > 14) {
+        EXPECT_EQ(d.s.raw(y, 16, 34), std::string(34, ' ')) << y;
+      }
+      EXPECT_EQ(d.s.raw(y, 80, 1), " ") << y; // nothing past column 79
+    }
+    EXPECT_EQ(shown, path);
+    EXPECT_EQ(Text(d.s, 14 + c.rows, 16), "");
+    EXPECT_EQ(d.row_after, c.row_after);
+  }
+}
+
+TEST(MouseSection, SettingsFilePathStopsAt128CharactersAndRow23) {
+  // Without a zero byte: 128 characters.
   Drawn d = Draw("[mouse]\nini_path = \"\"\n[[memory]]\nat = \"0E00:0020\"\n"
                  "fill = 0x41\ncount = 300\n");
-  EXPECT_EQ(d.s.raw(14, 50, 31), std::string(30, 'A') + " ");
-  EXPECT_EQ(Text(d.s, 15, 1), "");
-  EXPECT_EQ(d.row_after, 15);
+  for (int y = 14; y <= 17; ++y)
+    EXPECT_EQ(d.s.raw(y, 50, 30), std::string(30, 'A')) << y;
+  EXPECT_EQ(d.s.raw(18, 50, 9), "AAAAAAAA ");
+  EXPECT_EQ(d.row_after, 19);
+  // Drawn lower on the panel, the path is cut at row 23's end.
+  auto m = MakeMachine("[mouse]\nini_path = \"" + LongPath(128) + "\"\n");
+  KorvaneGUI::PutCaptionAndMsg(3);
+  row = 16;
+  KorvaneHWare::GetMouseInfo();
+  sim::Snapshot s = sim::snapshot(*m);
+  EXPECT_EQ(Text(s, 22, 34), "INI -file path: " + LongPath(30));
+  EXPECT_EQ(Text(s, 23, 50), LongPath(60).substr(30));
+  EXPECT_EQ(Text(s, 24, 1), ""); // nothing below the panel
+  EXPECT_EQ(row, 24);
+}
+
+TEST(MouseSection, UnansweredOrUnprintableSettingsFileIsUnknown) {
+  struct {
+    const char *name, *toml, *shown;
+  } cases[] = {
+      // The driver claims 8.00 or later but does not know function 0034h.
+      {"unanswered", "[[answer]]\nint = 0x33\nax = 0x0034\n", "Unknown"},
+      {"into our own segment",
+       "[[answer]]\nint = 0x33\nax = 0x0034\nout = { es = 0x1000, dx = 0 }\n",
+       "Unknown"},
+      {"control character", "[[memory]]\nat = \"0E00:0022\"\nbytes = [0x07]\n",
+       "Unknown"},
+      {"DEL", "[[memory]]\nat = \"0E00:0025\"\nbytes = [0x7F]\n", "Unknown"},
+      {"code page 437 letters",
+       "[[memory]]\nat = \"0E00:0023\"\nbytes = [0x84, 0x94]\n",
+       "C:\\\x84\x94USE\\MOUSE.INI"},
+      {"empty", "[[memory]]\nat = \"0E00:0020\"\nbytes = [0]\n", ""},
+  };
+  for (auto c : cases) {
+    Drawn d = Draw(c.toml);
+    std::string want = std::string("INI -file path: ") + c.shown;
+    while (want.back() == ' ')
+      want.pop_back(); // as Text gives it
+    EXPECT_EQ(Text(d.s, 14, 34), want) << c.name;
+    EXPECT_EQ(Text(d.s, 15, 16), "") << c.name;
+  }
 }
 
 TEST(MouseSection, EveryDrawingOfThePageResetsTheDriver) {

@@ -172,9 +172,8 @@ TEST(Navigation, DownThroughAllEntriesAndWrap) {
     if (i == 11)
       continue; // N
     const sim::Snapshot &s = r.dumps[2 + i + (i >= 5 ? 1 : 0)].screen;
-    // Down on Quit draws Hardware without the pause, so the key, still
-    // down on the next pass, goes on to Software.
-    int want = i == 12 ? 4 : 4 + i;
+    // Down on Quit wraps to Hardware.
+    int want = i == 12 ? 3 : 4 + i;
     EXPECT_EQ(selected_row(s), want) << "Down #" << i + 1;
     EXPECT_EQ(caption(s), ProgCaptions[want]);
     EXPECT_EQ(message(s), ProgMessages[want]);
@@ -253,24 +252,42 @@ TEST(Navigation, OtherKeysAndReleasesOnlyEmptyTheBuffer) {
   EXPECT_EQ(m2->find<sim::Keyboard>()->buffered(*m2), 0);
 }
 
-TEST(Navigation, HeldDownRepeatsOncePerPagePlus125ms) {
-  // Held from Hardware: a move at once, then one every 125 ms while the
-  // make code stays in port 60h, until the Ports page waits for Page Down.
+TEST(Navigation, APressMovesOneEntryWrapsIncluded) {
+  // However long the press (up to the typematic delay), one entry; the
+  // quit prompt's N first where the way starts on Quit.
   struct {
-    int hold_ms, row;
-  } cases[] = {{60, 4}, {140, 5}, {240, 5}, {270, 6}, {2000, 8}};
-  for (auto c : cases) {
-    sim::RunResult r = RunKorvane(std::string(kStart) +
-                                  ",hold:Down:" + std::to_string(c.hold_ms));
-    EXPECT_EQ(selected_row(r.screen), c.row) << c.hold_ms << " ms";
-  }
+    const char *before, *key;
+    int row;
+  } cases[] = {
+      {"", "Down", 4},      {"", "Up", 14},      {"Down,", "Up", 3},
+      {"Up,N,", "Down", 3}, {"Up,N,", "Up", 13}, {"Down,Down,", "Up", 4},
+  };
+  for (auto c : cases)
+    for (int ms : {1, 100, 300, 450}) {
+      std::string keys = std::string(kStart) + "," + c.before +
+                         "hold:" + c.key + ":" + std::to_string(ms);
+      sim::RunResult r = RunKorvane(keys);
+      EXPECT_EQ(selected_row(r.screen), c.row) << keys;
+    }
 }
 
-TEST(Navigation, DownOnQuitDoesNotWait) {
-  // From Quit, Down draws Hardware without the pause, so a key held 60 ms
-  // goes on to Software.
-  sim::RunResult r = RunKorvane(std::string(kStart) + ",Up,N,hold:Down:60");
-  EXPECT_EQ(selected_row(r.screen), 4);
+TEST(Navigation, HeldKeyRepeatsAfterTheTypematicDelay) {
+  // The press moves at once; the keyboard repeats from 500 ms on, and each
+  // repeat moves once the page is drawn and 125 ms have passed. Held Up
+  // from Quit runs up past Hardware to the quit prompt, which waits.
+  struct {
+    const char *before, *key;
+    int hold_ms, row;
+  } cases[] = {{"", "Down", 450, 4},     {"", "Down", 560, 5},
+               {"", "Down", 690, 6},     {"", "Down", 940, 8},
+               {"", "Down", 3000, 14},   {"Up,N,", "Down", 690, 5},
+               {"Up,N,", "Up", 690, 11}, {"F10,N,", "Up", 3000, 14}};
+  for (auto c : cases) {
+    std::string keys = std::string(kStart) + "," + c.before + "hold:" + c.key +
+                       ":" + std::to_string(c.hold_ms);
+    sim::RunResult r = RunKorvane(keys);
+    EXPECT_EQ(selected_row(r.screen), c.row) << keys;
+  }
 }
 
 TEST(Navigation, HeldF1RedrawsHelp) {

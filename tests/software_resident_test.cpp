@@ -257,6 +257,58 @@ TEST(SoftwareResident, LongPageContinuesOnAFreshPanel) {
   EXPECT_EQ(b.raw(2, 17, 12), plain.raw(2, 17, 12));
 }
 
+// The menu row shown selected (cyan background), 0 for none.
+int Selected(const sim::Snapshot &s) {
+  for (int r = 3; r <= 14; r++)
+    if (s.at(2, r).attr == 0x35)
+      return r;
+  return 0;
+}
+
+// While the page waits for Page Down the menu keys act as anywhere else;
+// nothing more of the Software page shows once it is left.
+TEST(SoftwareResident, MenuKeysLeaveTheWaitingPage) {
+  struct {
+    const char *keys; // after the Down that reaches the page
+    int row;          // selected entry
+    int y;            // a panel row and what it shows
+    const char *line;
+    bool waits; // the prompt is up
+  } cases[] = {
+      {"Down", 5, 3, "", false},
+      {"hold:Down:1", 5, 3, "", false},
+      {"Up", 3, 3, " ROM............: Date: 02/10/98", false},
+      {"F1", 11, 3, "                 SYSTEM KORVANE, version 0.9.8e", false},
+      {"F10", 14, 10, "           Do you really want to quit System Korvane?",
+       false},
+      {"F10,N,Up", 13, 3, "", false},
+      // Back on the page it waits again, on its first panel.
+      {"Down,Up", 4, 3, " Operating System..: DOS version: 6.22", true},
+      {"PgDn", 4, 3, " AVATAR.SYS........: Installed", false},
+      // The Down that reached the page, still held but not yet repeating,
+      // leaves the page waiting; its repeats go on.
+      {"", 4, 22, " NLSFUNC.COM.......: Installed", true},
+      {"X,Enter", 4, 22, " NLSFUNC.COM.......: Installed", true},
+  };
+  for (const auto &c : cases) {
+    std::string keys = "C,I,wait:1500,hold:Down:300";
+    if (*c.keys)
+      keys += std::string(",") + c.keys;
+    sim::RunResult r = RunToPage("", keys, "tsr_all");
+    SCOPED_TRACE(keys);
+    EXPECT_EQ(Selected(r.screen), c.row);
+    EXPECT_EQ(Panel(r.screen, c.y), c.line);
+    EXPECT_EQ(r.screen.raw(23, 49, 30) == kPrompt, c.waits);
+    if (c.row == 5) { // Memory: an empty panel
+      for (int y = 3; y <= 23; y++)
+        EXPECT_EQ(Panel(r.screen, y), "") << "row " << y;
+    }
+  }
+  // Held, Down runs on past the waiting page as past any other.
+  sim::RunResult held = RunToPage("", "C,I,wait:1500,hold:Down:700", "tsr_all");
+  EXPECT_EQ(Selected(held.screen), 6);
+}
+
 // n detectors that print "Installed" (and SmartDrive as the eighth).
 std::string Installed(int n) {
   const char *const kChecks[] = {"0x4800", "0xB000", "0x0100", "0x0600",

@@ -27,9 +27,11 @@ const char *NameOf(const char *const *table, word n, word i) {
 
 #define COUNT(t) (word)(sizeof t / sizeof t[0])
 
-// Longest settings-file path shown: what fits from its column (50) to the
-// last column of the panel (79). A path without its zero byte stops there.
-const byte MaxPathChars = 30;
+// The settings-file path: at most 128 characters, as DOS paths are; one
+// without its zero byte stops there. It is shown from column 50, 30
+// characters a row up to column 79, going on at column 50 of the rows
+// below, and cut where it would pass the panel's last row (23).
+const byte MaxPathChars = 128, PathCol = 50, PathRowChars = 30, LastRow = 23;
 
 // INT 33h with AX, BX and CX loaded, every other register zero.
 void Mouse(REGS &r, word ax, word bx = 0, word cx = 0) {
@@ -81,8 +83,10 @@ void KorvaneHWare::GetMouseInfo() {
   Mouse(r, 0x0025);
   const word MsDType = r.x.ax;
 
+  // ES goes in as 0: a driver that does not know the call leaves it so.
   SREGS s;
-  s.es = s.ds = codeseg();
+  s.ds = codeseg();
+  s.es = 0;
   r.x.ax = 0x0034;
   r.x.bx = r.x.cx = r.x.dx = r.x.si = r.x.di = 0;
   int86x(0x33, &r, &r, &s);
@@ -195,11 +199,27 @@ void KorvaneHWare::GetMouseInfo() {
   ++row;
   if ((version >> 8) >= 8) {
     Grey("INI -file path: ");
-    for (byte i = 0; i < MaxPathChars; ++i) {
-      const byte c = peekb(MsIFSeg, MsIFOff + i);
+    // An answer is a segment other than 0 (what went in) and our own, and
+    // a printable text there; anything else shows as "Unknown".
+    bool known = MsIFSeg != 0 && MsIFSeg != codeseg();
+    byte n = 0;
+    while (known && n < MaxPathChars) {
+      const byte c = peekb(MsIFSeg, (word)(MsIFOff + n));
       if (c == 0)
         break;
-      cprintf("%c", c);
+      known = c >= 0x20 && c != 0x7F && c != 0xFF;
+      ++n;
+    }
+    if (!known)
+      cprintf("Unknown");
+    for (byte i = 0; known && i < n; ++i) {
+      if (i != 0 && i % PathRowChars == 0) {
+        if (row > LastRow)
+          break;
+        SetXYPosT(PathCol, row);
+        ++row;
+      }
+      cprintf("%c", peekb(MsIFSeg, (word)(MsIFOff + i)));
     }
   }
 }

@@ -66,8 +66,9 @@ SCENARIOS = [
      "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0,
      [(2, 3, 1250, 1600)]),  # the About page stays 1250 ms
     ("terminate", "wait:500,T", 1, []),
-    # Holding Down runs through the menu (stopping at the Ports page while
-    # it waits for Page Down) to the quit prompt.
+    # Holding Down runs through the menu to the quit prompt: the keyboard's
+    # repeats go past a page that waits for Page Down as past any other.
+    # PgDn and Down do nothing at the prompt.
     ("hold", "wait:500,C,wait:1250,hold:Down:3000,PgDn,hold:Down:3000,Y", 0,
      []),
     # The Memory page without DOSBox's XMS driver, and without its EMS
@@ -105,6 +106,13 @@ SCENARIOS = [
      {"profile": "dosbox-hdd", "files": {"HDD.IMG": 20 * 16 * 63 * 512},
       "commands": ['imgmount 2 "{folder}/HDD.IMG" -size 512,63,16,20 -t hdd '
                    '-fs none']}),
+
+    # One press, held 1 ms, 100 ms or 300 ms (below the keyboard's 500 ms
+    # typematic delay), moves one entry, up and down, the wraps between
+    # Hardware and Quit included.
+    ("press",
+     "wait:500,C,wait:1250,Up,N,Down,hold:Up:1,N,hold:Down:1,hold:Down:300,"
+     "hold:Up:300,hold:Up:1,N,hold:Down:300,Down,hold:Up:1,F10,Y", 0, []),
 ]
 
 # Key names of the key script -> X key names.
