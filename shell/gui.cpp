@@ -115,7 +115,8 @@ byte KorvaneGUI::ActOn(byte k) {
     MarkEntry(Scr, 0);
     MarkEntry(to, 1);
     PageTable[to]();
-    // Every move, the wrap to Hardware included, paces a held key.
+    // Every move, the wrap to Hardware included, paces a held key (a page
+    // that waits at its Page Down prompt paces it there).
     if (!PageKey)
       delay(125);
     break;
@@ -134,6 +135,9 @@ byte KorvaneGUI::TurnPage() {
   textbackground(9);
   textcolor(15);
   cprintf("Press <Page Down> to continue.");
+  // The pause that follows every page drawn, so that a held key moves on
+  // at the same pace past a page that waits here.
+  delay(125);
   for (;;) {
     const byte k = ReadKbdPort();
     if (k != KEY_PGDN && k != KEY_UP && k != KEY_DOWN && k != KEY_F1 &&

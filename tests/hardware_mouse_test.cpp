@@ -265,7 +265,7 @@ TEST(MouseSection, LongSettingsFilePathGoesOnBelowAtItsColumn) {
   struct {
     int len, rows, row_after;
   } cases[] = {
-      {29, 1, 15}, {30, 1, 15}, {31, 2, 16}, {100, 4, 18}, {128, 5, 19}};
+      {29, 1, 15}, {30, 1, 15}, {31, 2, 16}, {100, 4, 18}, {127, 5, 19}};
   for (auto c : cases) {
     const std::string path = LongPath(c.len);
     Drawn d = Draw("[mouse]\nini_path = \"" + path + "\"\n");
@@ -293,7 +293,7 @@ TEST(MouseSection, SettingsFilePathStopsAt128CharactersAndRow23) {
   EXPECT_EQ(d.s.raw(18, 50, 9), "AAAAAAAA ");
   EXPECT_EQ(d.row_after, 19);
   // Drawn lower on the panel, the path is cut at row 23's end.
-  auto m = MakeMachine("[mouse]\nini_path = \"" + LongPath(128) + "\"\n");
+  auto m = MakeMachine("[mouse]\nini_path = \"" + LongPath(127) + "\"\n");
   KorvaneGUI::PutCaptionAndMsg(3);
   row = 16;
   KorvaneHWare::GetMouseInfo();

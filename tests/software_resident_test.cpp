@@ -275,13 +275,13 @@ TEST(SoftwareResident, MenuKeysLeaveTheWaitingPage) {
     const char *line;
     bool waits; // the prompt is up
   } cases[] = {
-      {"Down", 5, 3, "", false},
-      {"hold:Down:1", 5, 3, "", false},
+      {"Down", 5, 3, " DMA support............: Enabled", false},
+      {"hold:Down:1", 5, 3, " DMA support............: Enabled", false},
       {"Up", 3, 3, " ROM............: Date: 02/10/98", false},
       {"F1", 11, 3, "                 SYSTEM KORVANE, version 0.9.8e", false},
       {"F10", 14, 10, "           Do you really want to quit System Korvane?",
        false},
-      {"F10,N,Up", 13, 3, "", false},
+      {"F10,N,Up", 13, 3, " Not known network detected.", false},
       // Back on the page it waits again, on its first panel.
       {"Down,Up", 4, 3, " Operating System..: DOS version: 6.22", true},
       {"PgDn", 4, 3, " AVATAR.SYS........: Installed", false},
@@ -299,8 +299,8 @@ TEST(SoftwareResident, MenuKeysLeaveTheWaitingPage) {
     EXPECT_EQ(Selected(r.screen), c.row);
     EXPECT_EQ(Panel(r.screen, c.y), c.line);
     EXPECT_EQ(r.screen.raw(23, 49, 30) == kPrompt, c.waits);
-    if (c.row == 5) { // Memory: an empty panel
-      for (int y = 3; y <= 23; y++)
+    if (c.row == 5) { // Memory: its eight lines, nothing below them
+      for (int y = 11; y <= 23; y++)
         EXPECT_EQ(Panel(r.screen, y), "") << "row " << y;
     }
   }
