@@ -73,23 +73,6 @@ struct Row {
   std::map<std::pair<int, int>, std::string> shots;
 };
 
-std::string html_escape(const std::string &t) {
-  std::string s;
-  for (char c : t) {
-    if (c == '&')
-      s += "&amp;";
-    else if (c == '<')
-      s += "&lt;";
-    else if (c == '>')
-      s += "&gt;";
-    else if (c == '"')
-      s += "&quot;";
-    else
-      s.push_back(c);
-  }
-  return s;
-}
-
 bool walk(const std::string &dir, const std::string &profile, Row *out,
           int *pictures, std::string *err) {
   sim::Profile p =

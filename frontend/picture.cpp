@@ -120,21 +120,6 @@ void append_hex(std::string &s, const Rgb &c) {
   s += buf;
 }
 
-void append_escaped(std::string &s, const std::string &text) {
-  for (char c : text) {
-    if (c == '&')
-      s += "&amp;";
-    else if (c == '<')
-      s += "&lt;";
-    else if (c == '>')
-      s += "&gt;";
-    else if (c == '"')
-      s += "&quot;";
-    else
-      s.push_back(c);
-  }
-}
-
 } // namespace
 
 bool write_file(const std::string &path, const std::string &text,
@@ -273,11 +258,28 @@ bool write_png(const std::string &path, const Image &im, std::string *err) {
   return ok;
 }
 
+std::string html_escape(const std::string &text) {
+  std::string s;
+  for (char c : text) {
+    if (c == '&')
+      s += "&amp;";
+    else if (c == '<')
+      s += "&lt;";
+    else if (c == '>')
+      s += "&gt;";
+    else if (c == '"')
+      s += "&quot;";
+    else
+      s.push_back(c);
+  }
+  return s;
+}
+
 std::string screen_html(const sim::Snapshot &s, const std::string &title) {
   std::string h =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>";
-  append_escaped(h, title);
+  h += html_escape(title);
   h += "</title>\n<style>\n"
        "body { margin: 0; padding: 8px; background: #202020; }\n"
        "pre { display: inline-block; margin: 0; font-family: \"DejaVu Sans "
@@ -320,7 +322,7 @@ std::string screen_html(const sim::Snapshot &s, const std::string &title) {
       std::string text;
       for (int k = c; k < end; ++k)
         text += sim::cp437_utf8(s.cells[r][k].ch);
-      append_escaped(h, text);
+      h += html_escape(text);
       h += "</span>";
       c = end;
     }

@@ -52,6 +52,9 @@ Image shrink(const Image &im, int factor);
 // Writes im as a PNG file; false with the reason in *err.
 bool write_png(const std::string &path, const Image &im, std::string *err);
 
+// text with &, <, > and " written as HTML entities.
+std::string html_escape(const std::string &text);
+
 // One self-contained HTML page showing the screen in the same colours as
 // selectable, monospaced text; its text is the screen's text.
 std::string screen_html(const sim::Snapshot &s, const std::string &title);
