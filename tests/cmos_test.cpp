@@ -34,10 +34,7 @@ Drawn Draw(const std::string &toml, const std::string &base = "default") {
 
 // Raw text of row y from column x to column 79, trailing blanks removed.
 std::string Text(const sim::Snapshot &s, int y, int x = 16) {
-  std::string t = s.raw(y, x, 80 - x);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y, x);
 }
 
 struct RowsCase {

@@ -18,10 +18,7 @@ sim::Snapshot DiskPage(const std::string &extra,
 
 // The value of row y: columns 47 to 79, trailing blanks removed.
 std::string Value(const sim::Snapshot &s, int y) {
-  std::string t = s.raw(y, 47, 33);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y, 47);
 }
 
 // The current drive C: with these keys (replacing the profile's C:).

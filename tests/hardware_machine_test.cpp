@@ -23,10 +23,7 @@ sim::Snapshot Page(const std::string &toml,
 
 // Raw text of row y from column x to column 79, trailing blanks removed.
 std::string Text(const sim::Snapshot &s, int y, int x) {
-  std::string t = s.raw(y, x, 80 - x);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y, x);
 }
 
 TEST(MachineSection, RomAndBiosLinesShowTheSameDate) {

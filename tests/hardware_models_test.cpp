@@ -42,10 +42,7 @@ sim::Snapshot MachineSection(const Ident &id) {
 
 // Raw text of row y from column x to column 78, trailing blanks removed.
 std::string Text(const sim::Snapshot &s, int y, int x) {
-  std::string t = s.raw(y, x, 79 - x);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y, x, 78);
 }
 
 // Values start at column 34 on the Machine line (row 7).

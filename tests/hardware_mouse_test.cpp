@@ -35,10 +35,7 @@ Drawn Draw(const std::string &toml) {
 
 // Raw text of row y from column x to column 79, trailing blanks removed.
 std::string Text(const sim::Snapshot &s, int y, int x) {
-  std::string t = s.raw(y, x, 80 - x);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y, x);
 }
 
 // Like Text, but a line that reaches column 80 goes on at column 1 of the

@@ -16,10 +16,7 @@ using testing_support::MakeMachine;
 
 // Row y from column 16 on, trailing blanks removed.
 std::string Line(const sim::Snapshot &s, int y) {
-  std::string t = s.raw(y, 16, 64);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y);
 }
 
 sim::Snapshot Draw(const std::string &toml) {

@@ -22,10 +22,7 @@ sim::Snapshot MemoryPage(const std::string &extra,
 
 // Panel row y, columns 16-79, trailing blanks removed.
 std::string Panel(const sim::Snapshot &s, int y) {
-  std::string t = s.raw(y, 16, 64);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y);
 }
 
 // The panel rows 3 to 23 that are not blank.

@@ -22,16 +22,10 @@ sim::Snapshot Draw(const std::string &toml,
 
 // Panel row y from column 16, trailing blanks removed.
 std::string Text(const sim::Snapshot &s, int y) {
-  std::string t = s.raw(y, 16, 64);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y);
 }
 
-std::string Answer(const char *n, const char *match, const char *out) {
-  return std::string("[[answer]]\nint = ") + n + "\n" + match + "\nout = { " +
-         out + " }\n";
-}
+using testing_support::Answer;
 
 const char kNone[] = " Not known network detected.";
 

@@ -21,10 +21,7 @@ sim::Snapshot SoftwarePage(const std::string &extra,
 
 // Panel row y, columns 16-79, trailing blanks removed.
 std::string Panel(const sim::Snapshot &s, int y) {
-  std::string t = s.raw(y, 16, 64);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y);
 }
 
 const char kOS[] = " Operating System..: ";

@@ -13,10 +13,7 @@ sim::Snapshot SoftwarePage(const std::string &extra) {
 }
 
 std::string Panel(const sim::Snapshot &s, int y) {
-  std::string t = s.raw(y, 16, 64);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y);
 }
 
 const char kCountry[] = " Country spec.info.: ";

@@ -26,17 +26,10 @@ sim::Snapshot SoftwarePage(const std::string &extra) {
 
 // Panel row y, columns 16-79, trailing blanks removed.
 std::string Panel(const sim::Snapshot &s, int y) {
-  std::string t = s.raw(y, 16, 64);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y);
 }
 
-// A scripted answer: INT n with the registers of match answers out.
-std::string Answer(const char *n, const char *match, const char *out) {
-  return std::string("[[answer]]\nint = ") + n + "\n" + match + "\nout = { " +
-         out + " }\n";
-}
+using testing_support::Answer;
 
 const char kVerifyOff[] = " Verify flag.......: OFF";
 const char kBreakOff[] = " Break flag........: OFF";

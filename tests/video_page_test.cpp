@@ -15,10 +15,7 @@ sim::Snapshot VideoPage(const std::string &extra) {
 
 // The panel text of row y from column 16, trailing blanks removed.
 std::string Panel(const sim::Snapshot &s, int y) {
-  std::string t = s.raw(y, 16, 64);
-  while (!t.empty() && t.back() == ' ')
-    t.pop_back();
-  return t;
+  return testing_support::RowText(s, y);
 }
 
 // A ROM with nothing but its header; signatures come from [[memory]] rows.

@@ -32,4 +32,16 @@ std::string Trimmed(const sim::Snapshot &s, int y) {
   return l;
 }
 
+std::string RowText(const sim::Snapshot &s, int y, int x, int last) {
+  std::string t = s.raw(y, x, last - x + 1);
+  while (!t.empty() && t.back() == ' ')
+    t.pop_back();
+  return t;
+}
+
+std::string Answer(const char *n, const char *match, const char *out) {
+  return std::string("[[answer]]\nint = ") + n + "\n" + match + "\nout = { " +
+         out + " }\n";
+}
+
 } // namespace testing_support

@@ -25,6 +25,14 @@ sim::RunResult RunKorvane(const std::string &keys,
 // Row y (1-based) of a snapshot as UTF-8, trailing blanks removed.
 std::string Trimmed(const sim::Snapshot &s, int y);
 
+// The raw cells of row y from column x to column last (1-based), trailing
+// blanks removed.
+std::string RowText(const sim::Snapshot &s, int y, int x = 16, int last = 79);
+
+// A scripted answer row: INT n with the registers of match (TOML keys, one
+// per line) answers with the registers of out (an inline table's body).
+std::string Answer(const char *n, const char *match, const char *out);
+
 } // namespace testing_support
 
 #endif
