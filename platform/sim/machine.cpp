@@ -100,6 +100,10 @@ void Machine::add_service(uint8_t n, IntService s) {
 void Machine::add_answer(ScriptedAnswer a) { answers_.push_back(std::move(a)); }
 
 void Machine::interrupt(uint8_t n, Regs &r) {
+  // The program's exit is the machine's own: no answer or service can
+  // swallow it (the program would spin in its fallback loop for ever).
+  if (n == 0x21 && r.ah() == 0x4C)
+    terminate(r.al());
   for (const ScriptedAnswer &a : answers_) {
     if (a.vector != n)
       continue;

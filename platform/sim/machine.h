@@ -121,7 +121,8 @@ public:
   // Scripted answers are asked before every C++ service.
   void add_answer(ScriptedAnswer a);
   // Issues interrupt n. With nobody answering the registers come back
-  // unchanged, as from a bare IRET.
+  // unchanged, as from a bare IRET. INT 21h AH=4Ch always ends the program
+  // (ProgramExit), before any answer or service is asked.
   void interrupt(uint8_t n, Regs &r);
   void add_far_entry(uint16_t seg, uint16_t off, FarService s);
   // A far call to an address nobody registered returns at once.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/sim/screen.h"
+#include "platform/sim/toml_prescan.h"
 
 namespace sim {
 
@@ -53,8 +54,10 @@ void merge_into(toml::table &base, toml::table &over) {
     } else if (v.is_array()) {
       base.insert_or_assign(k.str(), std::move(*v.as_array()));
     } else {
-      v.visit(
-          [&](auto &&val) { base.insert_or_assign(k.str(), std::move(val)); });
+      const auto &key = k; // a structured binding cannot be captured
+      v.visit([&](auto &&val) {
+        base.insert_or_assign(key.str(), std::move(val));
+      });
     }
   }
 }
@@ -318,6 +321,13 @@ Profile Profile::parse(const std::string &text, const std::string &name) {
   Profile p;
   p.name_ = name;
   p.tracker_ = std::make_shared<ReadTracker>();
+  // Refuse before parsing what the parser does not survive: too large, too
+  // deep, characters it must not see.
+  if (text.size() > kMaxProfileBytes)
+    throw ProfileError(name, 0, "", "a profile is at most 1 MiB");
+  TomlProblem problem = toml_prescan(text);
+  if (problem.line)
+    throw ProfileError(name, problem.line, "", problem.message);
   try {
     p.root_ = std::make_unique<toml::table>(toml::parse(text, name));
   } catch (const toml::parse_error &e) {
