@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/sim/screen.h"
+#include "platform/sim/text_forms.h"
 #include "platform/sim/toml_prescan.h"
 
 namespace sim {
@@ -207,17 +208,10 @@ SegOff Table::addr(const char *key, SegOff def) {
     mark(key);
     return def;
   }
-  std::string s = str(key, "");
-  unsigned seg = 0, off = 0;
-  char colon = 0, extra = 0;
-  bool hex =
-      s.size() >= 3 && s.find(':') != std::string::npos &&
-      s.find_first_not_of("0123456789abcdefABCDEF:") == std::string::npos;
-  if (!hex ||
-      std::sscanf(s.c_str(), "%x%c%x%c", &seg, &colon, &off, &extra) != 3 ||
-      colon != ':' || seg > 0xFFFF || off > 0xFFFF)
+  SegOff a;
+  if (!parse_segoff(str(key, ""), &a.seg, &a.off))
     fail(key, "expected a segment:offset address such as \"F000:FFF5\"");
-  return SegOff{uint16_t(seg), uint16_t(off)};
+  return a;
 }
 
 std::vector<uint8_t> Table::bytes(const char *key) {
