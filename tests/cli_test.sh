@@ -4,7 +4,7 @@
 set -uo pipefail
 sim="$1"
 tmp=$(mktemp -d)
-trap 'tmux -L korvane-cli kill-server 2>/dev/null; rm -rf "$tmp"' EXIT
+trap 'tmux -L "korvane-cli-$$" kill-server 2>/dev/null; rm -rf "$tmp"' EXIT
 failures=0 passed=0
 check() { # description, command...
   local what="$1"
@@ -68,7 +68,7 @@ check "stdout file" grep -q "SYSTEM KORVANE, version 0.9.8e" "$tmp/so.txt"
 
 # The terminal mode, as a person would use it, in tmux.
 if command -v tmux >/dev/null; then
-  t="tmux -L korvane-cli"
+  t="tmux -L korvane-cli-$$" # a server of its own: runs in parallel do not meet
   wait_for() { # text, seconds
     for _ in $(seq 1 $((${2:-5} * 10))); do
       $t capture-pane -p -t k 2>/dev/null | grep -q -- "$1" && return 0
