@@ -8,6 +8,7 @@
 #include "platform/sim/keyboard.h"
 #include "platform/sim/profile.h"
 #include "platform/sim/run.h"
+#include "tests/support/sim_run.h"
 
 namespace fuzz {
 
@@ -36,13 +37,6 @@ public:
 private:
   const uint8_t *p_, *end_;
 };
-
-// Every page, each followed by Page Down for a page that waits for it,
-// then the quit prompt and Y. I answers a Windows warning (and is ignored
-// everywhere else).
-const char kWalk[] = "C,I,wait:1500,PgDn,Down,PgDn,Down,PgDn,Down,PgDn,Down,"
-                     "PgDn,Down,PgDn,Down,PgDn,Down,PgDn,Down,PgDn,Down,PgDn,"
-                     "Down,PgDn,Down,PgDn,Down,Y";
 
 } // namespace
 
@@ -89,7 +83,7 @@ void HostileAnswers(const uint8_t *data, size_t size) {
   sim::set_current(m.get());
   InitConsole();
   sim::RunOptions opts;
-  opts.keys = kWalk;
+  opts.keys = testing_support::kEveryPageKeys;
   opts.press_ms = 40;
   opts.settle_ms = 160;
   opts.limit_ms = 120 * 1000;
