@@ -57,6 +57,8 @@ TEST(HostileProfile, RefusedBeforeTheParserSeesIt) {
       // Beyond ASCII where the parser tests characters for whitespace.
       {"[bios]\nmodel = 1\xC2\xA1\n",
        "bad.toml:2: " + beyond + " outside a text or comment"},
+      {"[bios]\nmodel = 0\"\xC2\xB8\"\n",
+       "bad.toml:2: " + beyond + " outside a text or comment"},
       {"\"\xC2\xA1\" = 1\n", "bad.toml:1: a key with " + beyond},
       {"[a.\"\xC3\xA9\"]\n", "bad.toml:1: a key with " + beyond},
       {"[screen]\nlines = [\"\"\"x\\\n   \xC3\xA9\"\"\"]\n",

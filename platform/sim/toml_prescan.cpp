@@ -4,6 +4,16 @@
 
 namespace sim {
 
+namespace {
+
+// Where the parser ends a bare value.
+bool value_end(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' ||
+         c == ']' || c == '}' || c == '#';
+}
+
+} // namespace
+
 TomlProblem toml_prescan(const std::string &text, int max_depth) {
   const std::string too_deep =
       "tables nested more than " + std::to_string(max_depth) + " levels deep";
@@ -162,6 +172,16 @@ TomlProblem toml_prescan(const std::string &text, int max_depth) {
       key_depth = open.back().key_depth;
       at_key = true;
       key_part_pending = true;
+    } else if (!value_end(c)) {
+      // A bare value (number, date, true, ...): the parser takes everything
+      // up to a blank, a bracket, a comma or a comment as one token, quotes
+      // included, and tests each character for whitespace.
+      do {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+          return {line, "a character beyond ASCII outside a text or comment"};
+        ++i;
+      } while (i < n && !value_end(text[i]));
+      continue;
     }
     if (depth() > max_depth)
       return {line, too_deep};
