@@ -1,5 +1,7 @@
 #include "tests/fuzz/targets.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "platform/sim/keyboard.h"
 #include "platform/sim/profile.h"
 #include "platform/sim/run.h"
+#include "tests/support/machine_state.h"
 #include "tests/support/sim_run.h"
 
 namespace fuzz {
@@ -87,7 +90,16 @@ void HostileAnswers(const uint8_t *data, size_t size) {
   opts.press_ms = 40;
   opts.settle_ms = 160;
   opts.limit_ms = 120 * 1000;
+  machine_state::Before before = machine_state::Observe(*m);
   sim::run_headless(*m, opts);
+  // Whatever the answers, the program writes only where it may. (What it
+  // restores at the quit follows the answers, so that is not checked.)
+  std::vector<std::string> breaches =
+      machine_state::Breaches(*m, before, false);
+  if (!breaches.empty()) {
+    std::fprintf(stderr, "machine state: %s\n", breaches[0].c_str());
+    std::abort();
+  }
 }
 
 } // namespace fuzz

@@ -20,7 +20,8 @@ void ProfileLoader(const uint8_t *data, size_t size);
 // each interrupt the program issues takes the next record of the stream,
 // which lets the machine answer as it would or overwrites registers, the
 // carry and bytes where the answer points. The program walks every page
-// (Page Down on each), then quits.
+// (Page Down on each), then quits. It must write memory and ports only
+// where tests/support/machine_state.h allows.
 void HostileAnswers(const uint8_t *data, size_t size);
 
 } // namespace fuzz
