@@ -371,11 +371,19 @@ int Terminal::run() {
     return 2;
   }
   keep_leave_sequence();
-  // Ctrl-C stays a signal (SIGINT), so that it ends even a program that
-  // never polls the keyboard.
-  cbreak();
+  raw();
   noecho();
   nonl();
+  // Ctrl-C stays a signal (SIGINT), so that it ends even a program that
+  // never polls the keyboard; the other signal keys stay plain keys.
+  struct termios tty;
+  if (tcgetattr(STDIN_FILENO, &tty) == 0) {
+    tty.c_lflag |= ISIG;
+    tty.c_cc[VQUIT] = _POSIX_VDISABLE;
+    tty.c_cc[VSUSP] = _POSIX_VDISABLE;
+    tcsetattr(STDIN_FILENO, TCSANOW, &tty);
+    def_prog_mode();
+  }
   keypad(stdscr, TRUE);
   if (has_colors())
     setup_colours();
