@@ -163,6 +163,23 @@ TEST(MachineState, ChecksTheStateAfterTheQuit) {
             "Ctrl-Break checking off after the quit, on before");
 }
 
+// A BIOS that reports the cursor far off the screen (found by the
+// hostile-answers fuzz target): text still lands in video memory.
+TEST(MachineState, CursorReportedOffTheScreen) {
+  for (const char *dx : {"0xFFFF", "0x1950", "0x0063"}) {
+    SCOPED_TRACE(dx);
+    auto m = MakeMachine(std::string("[[answer]]\nint = 0x10\nah = 0x03\n"
+                                     "out = { dx = ") +
+                         dx + " }\n");
+    machine_state::Before b = Observe(*m);
+    sim::RunOptions o;
+    o.keys = testing_support::kEveryPageKeys;
+    sim::RunResult res = sim::run_headless(*m, o);
+    EXPECT_EQ(res.end, sim::RunResult::End::Exit) << res.where;
+    EXPECT_EQ(Joined(Breaches(*m, b, false)), "");
+  }
+}
+
 // Every page of every built-in profile, then Y; and the default machine
 // with Ctrl-Break checking and every lock on, which start-up switches off.
 TEST(MachineState, EveryPageOfEveryProfile) {
