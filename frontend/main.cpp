@@ -42,7 +42,8 @@ const char kUsage[] =
     "  --version            the version\n"
     "\n"
     "In the terminal: cursor keys, F1, F10, Page Down and letters reach the\n"
-    "program as scan codes; Ctrl-C ends the simulation.\n"
+    "program as scan codes; Ctrl-C, SIGTERM and SIGHUP end the simulation\n"
+    "(exit code 128 + the signal).\n"
     "Exit code: the program's; 2 for a bad profile or option; 3 when a\n"
     "headless run reaches its time limit.\n";
 
