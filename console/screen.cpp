@@ -215,6 +215,12 @@ void cprintf(const char *fmt, ...) {
   init_attr();
   Out o;
   bios_get_cursor(&o.col, &o.row);
+  // A cursor the BIOS reports off the 80x25 screen must not send the text
+  // past the screen's video memory.
+  if (o.col >= kCols)
+    o.col = kCols - 1;
+  if (o.row >= kRows)
+    o.row = kRows - 1;
   o.seg = video_segment(&o.text);
   va_list ap;
   va_start(ap, fmt);

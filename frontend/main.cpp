@@ -13,8 +13,11 @@
 #include "platform/sim/dos.h"
 #include "platform/sim/profile.h"
 #include "platform/sim/run.h"
+#include "platform/sim/text_forms.h"
 
 namespace {
+
+const uint64_t kMaxLimitMs = 7ull * 24 * 3600 * 1000; // a week of virtual time
 
 const char kUsage[] =
     "usage: korvane-sim [options]\n"
@@ -34,16 +37,19 @@ const char kUsage[] =
     "                       shot-end.png)\n"
     "  --gallery DIR        every page of every built-in profile (or of\n"
     "                       --profile) as pictures, with DIR/index.html\n"
-    "  --press-ms N         how long a key of the script is held (100)\n"
+    "  --press-ms N         how long a key of the script is held (100; 1 to\n"
+    "                       86400000, as are hold:KEY:MS steps)\n"
     "  --settle-ms N        pause after a key's release (400)\n"
     "  --idle-ms N          how long the program may wait after the script\n"
     "                       before the run ends (1000)\n"
+    "  --limit-ms N         virtual time limit of a headless run (3600000, at\n"
+    "                       most 604800000); a longer key script is refused\n"
     "  --stdout FILE        redirect the program's standard output to FILE\n"
     "  --help               this text\n"
     "  --version            the version\n"
     "\n"
     "In the terminal: cursor keys, F1, F10, Page Down and letters reach the\n"
-    "program as scan codes; Ctrl-C ends the simulation.\n"
+    "program as scan codes; Ctrl-C, SIGTERM and SIGHUP end the simulation.\n"
     "Exit codes: the program's (0 after a confirmed quit, 1 after T at the\n"
     "warning); 2 for a bad profile, option, key script or output path;\n"
     "headless, 3 when the run hits its time limit and\n"
@@ -68,11 +74,12 @@ void print_dump(std::ostream &out, const std::string &label,
   }
 }
 
-unsigned long number(const char *opt, const char *v) {
-  char *end = nullptr;
-  unsigned long n = std::strtoul(v, &end, 10);
-  if (!*v || *end) {
-    std::fprintf(stderr, "korvane-sim: %s needs a number\n", opt);
+// A millisecond option: digits only, lo to hi.
+uint64_t number(const char *opt, const char *v, uint64_t lo, uint64_t hi) {
+  uint64_t n = 0;
+  if (!sim::parse_count(v, hi, &n) || n < lo) {
+    std::fprintf(stderr, "korvane-sim: %s needs a number of %llu to %llu\n",
+                 opt, (unsigned long long)lo, (unsigned long long)hi);
     std::exit(2);
   }
   return n;
@@ -131,11 +138,15 @@ int main(int argc, char **argv) {
         return 2;
       }
     } else if (a == "--press-ms") {
-      opts.press_ms = uint32_t(number("--press-ms", value()));
+      opts.press_ms =
+          uint32_t(number("--press-ms", value(), 1, sim::kMaxStepMs));
     } else if (a == "--settle-ms") {
-      opts.settle_ms = uint32_t(number("--settle-ms", value()));
+      opts.settle_ms =
+          uint32_t(number("--settle-ms", value(), 0, sim::kMaxStepMs));
     } else if (a == "--idle-ms") {
-      opts.idle_ms = uint32_t(number("--idle-ms", value()));
+      opts.idle_ms = uint32_t(number("--idle-ms", value(), 0, sim::kMaxStepMs));
+    } else if (a == "--limit-ms") {
+      opts.limit_ms = number("--limit-ms", value(), 1, kMaxLimitMs);
     } else if (a == "--output") {
       output = value();
     } else if (a == "--gallery") {

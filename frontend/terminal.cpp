@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/sim/keyboard.h"
@@ -31,7 +32,47 @@ struct HostQuit {
 volatile std::sig_atomic_t g_signal = 0;
 bool g_curses_active = false;
 
-void on_term_signal(int sig) { g_signal = sig; }
+// What gives the terminal back from inside a signal handler: the terminal
+// settings from before full-screen mode and the sequences that leave it.
+struct termios g_saved_tty;
+bool g_have_saved_tty = false;
+char g_leave_seq[128];
+size_t g_leave_len = 0;
+
+[[noreturn]] void restore_and_exit(int code) {
+  if (g_leave_len)
+    (void)!write(STDOUT_FILENO, g_leave_seq, g_leave_len);
+  if (g_have_saved_tty)
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
+  _exit(code);
+}
+
+// The program takes a signal up the next time it polls the keyboard or
+// waits. One that never does (a loop without machine calls) is ended by
+// the watchdog a second later, or at once by a second signal.
+void on_watchdog(int) { restore_and_exit(128 + int(g_signal)); }
+
+void on_term_signal(int sig) {
+  if (g_signal)
+    restore_and_exit(128 + int(g_signal));
+  g_signal = sig;
+  alarm(1);
+}
+
+// Keeps the terminfo sequences that leave full-screen mode.
+void keep_leave_sequence() {
+  g_leave_len = 0;
+  for (const char *cap : {"rmcup", "sgr0", "cnorm", "rmkx"}) {
+    const char *s = tigetstr(cap);
+    if (!s || s == reinterpret_cast<char *>(-1))
+      continue;
+    size_t n = std::strlen(s);
+    if (g_leave_len + n > sizeof g_leave_seq)
+      break;
+    std::memcpy(g_leave_seq + g_leave_len, s, n);
+    g_leave_len += n;
+  }
+}
 
 void on_fatal_signal(int sig) {
   // Give the terminal back before the default action ends the process.
@@ -436,6 +477,8 @@ int Terminal::run() {
     return 2;
   }
   kbd_ = m_.find<sim::Keyboard>();
+  g_have_saved_tty = tcgetattr(STDIN_FILENO, &g_saved_tty) == 0;
+  std::signal(SIGALRM, on_watchdog);
   std::signal(SIGTERM, on_term_signal);
   std::signal(SIGHUP, on_term_signal);
   std::signal(SIGINT, on_term_signal);
@@ -457,9 +500,20 @@ int Terminal::run() {
                  w, h);
     return 2;
   }
+  keep_leave_sequence();
   raw();
   noecho();
   nonl();
+  // Ctrl-C stays a signal (SIGINT), so that it ends even a program that
+  // never polls the keyboard; the other signal keys stay plain keys.
+  struct termios tty;
+  if (tcgetattr(STDIN_FILENO, &tty) == 0) {
+    tty.c_lflag |= ISIG;
+    tty.c_cc[VQUIT] = _POSIX_VDISABLE;
+    tty.c_cc[VSUSP] = _POSIX_VDISABLE;
+    tcsetattr(STDIN_FILENO, TCSANOW, &tty);
+    def_prog_mode();
+  }
   keypad(stdscr, TRUE);
   // These sequences mean what kExtraKeys says, whatever the terminal's
   // description makes of them (vt100's calls keypad 8 "F10").
@@ -503,6 +557,7 @@ int Terminal::run() {
     code = e.code;
     how = "ended";
   } catch (const HostQuit &q) {
+    alarm(0); // taken up in time: no watchdog
     code = q.code;
     how = "stopped";
   } catch (...) {

@@ -45,6 +45,21 @@ check "directory given by path is 2" test "$(code_of "$sim" --profile "$tmp/" --
 check "no such built-in is 2" test "$(code_of "$sim" --profile nosuch --headless)" = 2
 check "bad key script is 2" test "$(code_of "$sim" --headless --keys "C,Flap")" = 2
 
+# Hostile options and key scripts: refused with 2, never wrapped or run.
+for bad in "--idle-ms -1" "--idle-ms 4294967296" "--press-ms 4294967296" \
+  "--press-ms 0" "--settle-ms +5" "--press-ms 1e3" "--limit-ms 0" \
+  "--keys C,hold:C:0" "--keys C,wait:-1" "--keys C,wait:99999999999999999999" \
+  "--keys C,hold:Down:5000 --limit-ms 3000"; do
+  # shellcheck disable=SC2086
+  check "refused: $bad" test "$(code_of "$sim" --headless --keys T $bad)" = 2
+done
+check "time limit is 3" test "$(code_of "$sim" --headless --keys C,wait:3000 --limit-ms 3500 --idle-ms 100000)" = 3
+check "time limit note" grep -q "run stopped: virtual time limit reached" "$tmp/err"
+# A profile may not answer the program's exit: refused, not a hang.
+printf '[[answer]]\nint = 0x21\nah = 0x4C\n' >"$tmp/exit.toml"
+check "answer to the exit is 2" test "$(code_of timeout 20 "$sim" --profile "$tmp/exit.toml" --headless --keys C,wait:1500,F10,Y)" = 2
+check "answer to the exit message" grep -q "exit.toml:2: key 'answer\[0\].int': an answer must not match INT 21h AH=4Ch" "$tmp/err"
+
 check "T exits 1" test "$(code_of "$sim" --headless --keys T)" = 1
 check "terminate message" grep -q "System Korvane terminated by a user!" "$tmp/out"
 check "F10 Y exits 0" test "$(code_of "$sim" --headless --keys C,wait:1500,F10,Y)" = 0
@@ -158,6 +173,17 @@ if command -v tmux >/dev/null; then
   check "terminal: Ctrl-C ends with 130" wait_for "exit=130"
   check "terminal: Ctrl-C restores echo" wait_for "^echo"
   $t kill-session -t k
+
+  # SIGTERM and SIGHUP end the terminal mode with 128 + the signal and give
+  # the terminal back.
+  for sig in TERM:143 HUP:129; do
+    $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color sh -c 'echo \$\$ >$tmp/pid; exec $sim'; echo exit=\$?; stty -a | grep -o -- '-*echo ' | head -1; sleep 30"
+    wait_for "Press <C> to continue"
+    kill -"${sig%:*}" "$(cat "$tmp/pid")"
+    check "terminal: SIG${sig%:*} ends with ${sig#*:}" wait_for "exit=${sig#*:}"
+    check "terminal: SIG${sig%:*} restores echo" wait_for "^echo"
+    $t kill-session -t k
+  done
 
   $t new-session -d -s k -x 70 -y 20 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
   check "terminal: too small refused" wait_for "it needs at least 80x25"

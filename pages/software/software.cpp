@@ -495,7 +495,8 @@ void KorvaneSWare::GetPowerManInfo() {
 }
 
 void KorvaneSWare::GetCountryInfo() {
-  COUNTRYINFO CountryInfo;
+  // Zeroed: a DOS may report success without filling the record.
+  COUNTRYINFO CountryInfo = {};
   word countrycflag = 0;
   char symbol[sizeof CountryInfo.CurSymbolStr + 1];
 

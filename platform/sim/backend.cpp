@@ -99,7 +99,7 @@ void farcall(word seg, word off, CALLREGS *c) {
 byte peekb(word seg, word off) { return sim::current().rd8(seg, off); }
 word peek(word seg, word off) { return sim::current().rd16(seg, off); }
 void pokeb(word seg, word off, byte value) {
-  sim::current().wr8(seg, off, value);
+  sim::current().program_wr8(seg, off, value);
 }
 void peekbuf(word seg, word off, void *dst, word n) {
   sim::current().read_bytes(seg, off, dst, n);

@@ -15,6 +15,7 @@
 //   digits           2      digits after the decimal separator
 //   time_format      0      bit 0 set: 24-hour clock
 //   error            0      non-zero: the call fails with this code
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -61,7 +62,7 @@ public:
       std::memset(rec, 0, sizeof rec);
       rec[0x00] = uint8_t(date_format_);
       rec[0x01] = uint8_t(date_format_ >> 8);
-      std::memcpy(rec + 0x02, symbol_.data(), symbol_.size());
+      std::copy(symbol_.begin(), symbol_.end(), rec + 0x02); // may be empty
       rec[0x07] = thousands_;
       rec[0x09] = decimal_;
       rec[0x0B] = date_sep_;

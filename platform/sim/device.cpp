@@ -53,6 +53,15 @@ template <class Row> std::vector<Row> read_regs(Table &t) {
   return out;
 }
 
+// Whether a row of INT 21h matches could take AH=4Ch: AH is left open or
+// compared with 4Ch.
+bool can_match_exit(const std::vector<ScriptedAnswer::Match> &match) {
+  for (const auto &m : match)
+    if (m.reg == R_AX && (m.mask & 0xFF00) == 0xFF00)
+      return (m.value >> 8) == 0x4C;
+  return true;
+}
+
 void apply_answers(Profile const &, Table &root, Machine &m) {
   std::vector<const char *> known = {"int", "out", "note"};
   for (const RegName &r : kRegNames)
@@ -65,6 +74,9 @@ void apply_answers(Profile const &, Table &root, Machine &m) {
     a.vector = t.u8("int", 0);
     a.where = t.where("int");
     a.match = read_regs<ScriptedAnswer::Match>(t);
+    if (a.vector == 0x21 && can_match_exit(a.match))
+      t.fail("int", "an answer must not match INT 21h AH=4Ch, the program's "
+                    "exit (match ah or ax with another function)");
     Table out = t.sub("out");
     a.set = read_regs<ScriptedAnswer::Set>(out);
     if (out.has("carry"))

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/sim/keyboard.h"
+#include "platform/sim/text_forms.h"
 #include "platform/sim/video.h"
 
 namespace sim {
@@ -48,15 +49,11 @@ WallTime wall_time(const Machine &m) {
 }
 
 void Clock::configure(Table &t) {
-  std::string s = t.str("start", "1998-02-10 14:05:09");
-  int y, mo, d, h, mi, se;
-  char extra;
-  if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &se,
-                  &extra) != 6 ||
-      y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 ||
-      mi > 59 || se > 59 || h < 0 || mi < 0 || se < 0)
+  DateTime d;
+  if (!parse_date_time(t.str("start", "1998-02-10 14:05:09"), 1980, 2099, &d))
     t.fail("start", "expected \"YYYY-MM-DD HH:MM:SS\" (years 1980 to 2099)");
-  start = days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60 + se;
+  start = days_from_civil(d.year, d.month, d.day) * 86400 + d.hour * 3600 +
+          d.min * 60 + d.sec;
 }
 
 void Clock::install(Machine &m) {

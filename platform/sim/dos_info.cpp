@@ -23,19 +23,13 @@
 
 #include "platform/sim/device.h"
 #include "platform/sim/sw_version.h"
+#include "platform/sim/text_forms.h"
 
 namespace sim {
 namespace {
 
 bool valid_date(uint16_t year, uint8_t month, uint8_t day) {
-  static const uint8_t days[12] = {31, 29, 31, 30, 31, 30,
-                                   31, 31, 30, 31, 30, 31};
-  if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1)
-    return false;
-  if (day > days[month - 1])
-    return false;
-  bool leap = year % 4 == 0; // 1980-2099: every fourth year
-  return !(month == 2 && day == 29 && !leap);
+  return year >= 1980 && year <= 2099 && civil_date_valid(year, month, day);
 }
 
 class DosInfo : public Device {

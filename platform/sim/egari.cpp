@@ -9,9 +9,8 @@
 //   installed  false: none, whatever the version says
 //   at       where the version bytes lie (default 0E00:00A0; offset
 //            not 0000h)
-#include <cstdio>
-
 #include "platform/sim/device.h"
+#include "platform/sim/text_forms.h"
 
 namespace sim {
 namespace {
@@ -24,11 +23,8 @@ public:
 
   void configure(Table &t) override {
     if (t.has("version")) {
-      const std::string v = t.str("version", "");
-      unsigned maj = 0, min = 0;
-      char end = 0;
-      if (std::sscanf(v.c_str(), "%u.%2u%c", &maj, &min, &end) != 2 ||
-          maj > 99 || v.size() < 4 || v[v.size() - 3] != '.')
+      uint8_t maj = 0, min = 0;
+      if (!parse_version(t.str("version", ""), 99, &maj, &min))
         t.fail("version", "expected a version like \"2.00\"");
       present_ = true;
       major_ = Bcd(maj);

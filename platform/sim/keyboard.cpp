@@ -300,7 +300,7 @@ void Keyboard::install(Machine &m) {
       },
       nullptr);
   m.add_port(
-      0x64, [this](Machine &, uint16_t) -> uint8_t { return 0x1C; }, nullptr);
+      0x64, [](Machine &, uint16_t) -> uint8_t { return 0x1C; }, nullptr);
 
   m.add_service(0x16, [this](Machine &mm, Regs &r) {
     switch (r.ah()) {

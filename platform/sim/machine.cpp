@@ -100,6 +100,10 @@ void Machine::add_service(uint8_t n, IntService s) {
 void Machine::add_answer(ScriptedAnswer a) { answers_.push_back(std::move(a)); }
 
 void Machine::interrupt(uint8_t n, Regs &r) {
+  // The program's exit is the machine's own: no answer or service can
+  // swallow it (the program would spin in its fallback loop for ever).
+  if (n == 0x21 && r.ah() == 0x4C)
+    terminate(r.al());
   for (const ScriptedAnswer &a : answers_) {
     if (a.vector != n)
       continue;
@@ -141,15 +145,40 @@ void Machine::add_port(uint16_t port, PortIn in, PortOut out) {
 
 uint8_t Machine::in(uint16_t port) {
   auto it = ports_.find(port);
-  if (it == ports_.end() || !it->second.in)
-    return 0xFF;
-  return it->second.in(*this, port);
+  uint8_t v =
+      it == ports_.end() || !it->second.in ? 0xFF : it->second.in(*this, port);
+  if (recording())
+    log_port(port, v, false);
+  return v;
 }
 
 void Machine::out(uint16_t port, uint8_t v) {
+  if (recording())
+    log_port(port, v, true);
   auto it = ports_.find(port);
   if (it != ports_.end() && it->second.out)
     it->second.out(*this, port, v);
+}
+
+void Machine::start_recording() {
+  poked_.assign(kMemSize, 0);
+  port_log_.clear();
+}
+
+void Machine::program_wr8(uint16_t seg, uint16_t off, uint8_t v) {
+  if (recording())
+    poked_[linear(seg, off)] = 1;
+  wr8(seg, off, v);
+}
+
+void Machine::log_port(uint16_t port, uint8_t value, bool write) {
+  // Polling loops (port 60h, the game port) read the same byte many times.
+  if (!write && !port_log_.empty()) {
+    const PortAccess &last = port_log_.back();
+    if (!last.write && last.port == port && last.value == value)
+      return;
+  }
+  port_log_.push_back(PortAccess{port, value, write});
 }
 
 uint64_t Machine::next_event_us() const {

@@ -128,7 +128,8 @@ public:
   // Scripted answers are asked before every C++ service.
   void add_answer(ScriptedAnswer a);
   // Issues interrupt n. With nobody answering the registers come back
-  // unchanged, as from a bare IRET.
+  // unchanged, as from a bare IRET. INT 21h AH=4Ch always ends the program
+  // (ProgramExit), before any answer or service is asked.
   void interrupt(uint8_t n, Regs &r);
   void add_far_entry(uint16_t seg, uint16_t off, FarService s);
   // A far call to an address nobody registered returns at once.
@@ -140,6 +141,23 @@ public:
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t v);
   bool interrupts_enabled = true;
+
+  // --- what the program did, for the machine-state checks ------------------
+  // Off until start_recording(); then every memory byte the program pokes
+  // (pokeb) is marked, and every port access is logged in order, a read
+  // that repeats the previous entry (same port, same value) only once.
+  struct PortAccess {
+    uint16_t port;
+    uint8_t value;
+    bool write;
+  };
+  void start_recording();
+  bool recording() const { return !poked_.empty(); }
+  // A write by the program itself (the backend's pokeb).
+  void program_wr8(uint16_t seg, uint16_t off, uint8_t v);
+  // Per linear address: 1 when the program wrote it.
+  const std::vector<uint8_t> &poked() const { return poked_; }
+  const std::vector<PortAccess> &port_log() const { return port_log_; }
 
   // --- time -----------------------------------------------------------
   TimeMode time_mode = TimeMode::Virtual;
@@ -207,6 +225,9 @@ private:
     PortOut out;
   };
   std::map<uint16_t, Port> ports_;
+  std::vector<uint8_t> poked_;
+  std::vector<PortAccess> port_log_;
+  void log_port(uint16_t port, uint8_t value, bool write);
   uint64_t now_us_ = 0;
   uint64_t real_start_us_ = 0;
   std::multimap<uint64_t, Event> events_;

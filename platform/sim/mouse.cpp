@@ -26,6 +26,8 @@
 #include "platform/sim/mouse.h"
 
 #include <cstdio>
+
+#include "platform/sim/text_forms.h"
 #include <vector>
 
 #include "platform/sim/screen.h"
@@ -53,14 +55,8 @@ void MouseDriver::configure(Table &t) {
                      "\"microsoft\"");
 
   if (t.has("version")) {
-    const std::string v = t.str("version", "");
-    unsigned maj = 0, min = 0;
-    char end = 0;
-    if (std::sscanf(v.c_str(), "%u.%2u%c", &maj, &min, &end) != 2 || maj > 99 ||
-        v.size() < 4 || v[v.size() - 3] != '.')
+    if (!parse_version(t.str("version", ""), 99, &major_, &minor_))
       t.fail("version", "expected a version like \"8.20\"");
-    major_ = static_cast<uint8_t>(maj);
-    minor_ = static_cast<uint8_t>(min);
   }
   buttons_ = t.u16("buttons", buttons_);
   type_ = t.u8("type", type_);

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "platform/sim/screen.h"
+#include "platform/sim/text_forms.h"
+#include "platform/sim/toml_prescan.h"
 
 namespace sim {
 
@@ -55,8 +57,10 @@ void merge_into(toml::table &base, toml::table &over) {
     } else if (v.is_array()) {
       base.insert_or_assign(k.str(), std::move(*v.as_array()));
     } else {
-      v.visit(
-          [&](auto &&val) { base.insert_or_assign(k.str(), std::move(val)); });
+      const auto &key = k; // a structured binding cannot be captured
+      v.visit([&](auto &&val) {
+        base.insert_or_assign(key.str(), std::move(val));
+      });
     }
   }
 }
@@ -231,17 +235,10 @@ SegOff Table::addr(const char *key, SegOff def) {
     mark(key);
     return def;
   }
-  std::string s = str(key, "");
-  unsigned seg = 0, off = 0;
-  char colon = 0, extra = 0;
-  bool hex =
-      s.size() >= 3 && s.find(':') != std::string::npos &&
-      s.find_first_not_of("0123456789abcdefABCDEF:") == std::string::npos;
-  if (!hex ||
-      std::sscanf(s.c_str(), "%x%c%x%c", &seg, &colon, &off, &extra) != 3 ||
-      colon != ':' || seg > 0xFFFF || off > 0xFFFF)
+  SegOff a;
+  if (!parse_segoff(str(key, ""), &a.seg, &a.off))
     fail(key, "expected a segment:offset address such as \"F000:FFF5\"");
-  return SegOff{uint16_t(seg), uint16_t(off)};
+  return a;
 }
 
 std::vector<uint8_t> Table::bytes(const char *key) {
@@ -345,6 +342,13 @@ Profile Profile::parse(const std::string &text, const std::string &name) {
   Profile p;
   p.name_ = name;
   p.tracker_ = std::make_shared<ReadTracker>();
+  // Refuse before parsing what the parser does not survive: too large, too
+  // deep, characters it must not see.
+  if (text.size() > kMaxProfileBytes)
+    throw ProfileError(name, 0, "", "a profile is at most 1 MiB");
+  TomlProblem problem = toml_prescan(text);
+  if (problem.line)
+    throw ProfileError(name, problem.line, "", problem.message);
   try {
     p.root_ = std::make_unique<toml::table>(toml::parse(text, name));
   } catch (const toml::parse_error &e) {

@@ -102,6 +102,9 @@ private:
   std::shared_ptr<ReadTracker> tracker_;
 };
 
+// Largest profile text the loader takes.
+constexpr size_t kMaxProfileBytes = 1 << 20;
+
 // A parsed profile, not yet applied to a machine.
 class Profile {
 public:

@@ -6,6 +6,7 @@
 #include "platform/sim/dos.h"
 #include "platform/sim/keyboard.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/text_forms.h"
 
 namespace sim {
 
@@ -34,11 +35,12 @@ std::string trim(const std::string &s) {
   return s.substr(a, b - a + 1);
 }
 
-uint32_t parse_ms(const std::string &s, const std::string &step) {
-  char *end = nullptr;
-  unsigned long v = std::strtoul(s.c_str(), &end, 10);
-  if (s.empty() || *end || v > 24ul * 3600 * 1000)
-    throw KeyScriptError("bad milliseconds in step '" + step + "'");
+uint32_t parse_ms(const std::string &s, const std::string &step, uint32_t min) {
+  uint64_t v = 0;
+  if (!parse_count(s, kMaxStepMs, &v) || v < min)
+    throw KeyScriptError("bad milliseconds in step '" + step + "' (" +
+                         std::to_string(min) + " to " +
+                         std::to_string(kMaxStepMs) + ")");
   return uint32_t(v);
 }
 
@@ -81,12 +83,12 @@ std::vector<KeyStep> parse_keyscript(const std::string &script) {
       need_key(k.key, s);
     } else if (parts[0] == "wait" && parts.size() == 2) {
       k.kind = KeyStep::Wait;
-      k.ms = parse_ms(parts[1], s);
+      k.ms = parse_ms(parts[1], s, 0);
     } else if (parts[0] == "hold" && parts.size() == 3) {
       k.kind = KeyStep::Hold;
       k.key = parts[1];
       need_key(k.key, s);
-      k.ms = parse_ms(parts[2], s);
+      k.ms = parse_ms(parts[2], s, 1); // a key up as it goes down is never seen
     } else if ((parts[0] == "down" || parts[0] == "up") && parts.size() == 2) {
       k.kind = parts[0] == "down" ? KeyStep::Make : KeyStep::Break;
       k.key = parts[1];
@@ -101,6 +103,22 @@ std::vector<KeyStep> parse_keyscript(const std::string &script) {
 
 RunResult run_headless(Machine &m, const RunOptions &opts) {
   std::vector<KeyStep> steps = parse_keyscript(opts.keys);
+  if (opts.press_ms < 1 || opts.press_ms > kMaxStepMs ||
+      opts.settle_ms > kMaxStepMs || opts.idle_ms > kMaxStepMs)
+    throw KeyScriptError("key timings are 1 (press) or 0 (settle, idle) to " +
+                         std::to_string(kMaxStepMs) + " ms");
+  if (opts.limit_ms < 1)
+    throw KeyScriptError("the time limit is at least 1 ms");
+  uint64_t script_ms = 0;
+  for (const KeyStep &s : steps)
+    script_ms += s.kind == KeyStep::Press  ? opts.press_ms + opts.settle_ms
+                 : s.kind == KeyStep::Hold ? s.ms + opts.settle_ms
+                 : s.kind == KeyStep::Wait ? s.ms
+                                           : opts.settle_ms;
+  if (script_ms > opts.limit_ms)
+    throw KeyScriptError("the key script takes " + std::to_string(script_ms) +
+                         " ms, longer than the run's time limit of " +
+                         std::to_string(opts.limit_ms) + " ms");
   RunResult res;
   Keyboard *kbd = m.find<Keyboard>();
   set_current(&m);
@@ -143,7 +161,7 @@ RunResult run_headless(Machine &m, const RunOptions &opts) {
     });
   }
   const uint64_t end_us = t + opts.idle_ms * 1000ull;
-  m.time_limit_us = opts.limit_ms * 1000ull;
+  m.time_limit_us = m.now_us() + opts.limit_ms * 1000ull;
   m.on_idle_poll = [end_us, &last_step](Machine &mm) {
     if (mm.now_us() < end_us)
       return;

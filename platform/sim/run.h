@@ -3,7 +3,9 @@
 //
 // Key script: comma-separated steps.
 //   KEY           press and release KEY (make, hold, break, settle)
-//   hold:KEY:MS   hold KEY for MS milliseconds (typematic repeats), release
+//   hold:KEY:MS   hold KEY for MS milliseconds (typematic repeats), release;
+//                 MS at least 1 (a key released as it goes down is never
+//                 seen)
 //   down:KEY      make only;  up:KEY  break only
 //   wait:MS       let MS milliseconds pass
 // KEY is a letter or digit, Enter, Esc, Space, Tab, Backspace, F1-F12, Up,
@@ -28,6 +30,9 @@ namespace sim {
 
 class Machine;
 
+// Longest step (hold, wait) and longest key timing option: 24 hours.
+constexpr uint32_t kMaxStepMs = 24u * 3600 * 1000;
+
 struct KeyStep {
   enum Kind { Press, Hold, Make, Break, Wait } kind = Press;
   std::string key; // key name as written
@@ -40,15 +45,19 @@ struct KeyScriptError : std::invalid_argument {
 };
 std::vector<KeyStep> parse_keyscript(const std::string &script);
 
+// Timings are at most kMaxStepMs; run_headless refuses others (and a
+// script longer than limit_ms) with KeyScriptError.
 struct RunOptions {
   std::string keys;
-  uint32_t press_ms = 100;  // how long a pressed key is held
+  uint32_t press_ms = 100;  // how long a pressed key is held (at least 1)
   uint32_t settle_ms = 400; // pause after a key's release
   // After the script: how long the program may go on waiting for a key
   // before the run ends.
   uint32_t idle_ms = 1000;
-  uint64_t limit_ms = 3600 * 1000; // virtual time limit of the run
-  bool dump_each = false;          // snapshot after every step
+  // Virtual time limit of the run (from its start): the run ends with
+  // End::Limit.
+  uint64_t limit_ms = 3600 * 1000;
+  bool dump_each = false; // snapshot after every step
 };
 
 // The exit code of a headless run whose key script ran out while the

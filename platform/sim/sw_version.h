@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/sim/profile.h"
+#include "platform/sim/text_forms.h"
 
 namespace sim {
 
@@ -24,23 +25,7 @@ struct VersionText {
 // Parses "M.NN": major 0-255 (0-99 when bcd), minor exactly two digits.
 inline bool parse_version_text(const std::string &s, VersionText &v,
                                bool bcd = false) {
-  size_t dot = s.find('.');
-  if (dot == std::string::npos || dot == 0 || dot > 3 || s.size() != dot + 3)
-    return false;
-  unsigned maj = 0;
-  for (size_t i = 0; i < dot; i++) {
-    if (s[i] < '0' || s[i] > '9')
-      return false;
-    maj = maj * 10 + unsigned(s[i] - '0');
-  }
-  if (s[dot + 1] < '0' || s[dot + 1] > '9' || s[dot + 2] < '0' ||
-      s[dot + 2] > '9')
-    return false;
-  if (maj > (bcd ? 99u : 255u))
-    return false;
-  v.major = uint8_t(maj);
-  v.minor = uint8_t((s[dot + 1] - '0') * 10 + (s[dot + 2] - '0'));
-  return true;
+  return parse_version(s, bcd ? 99 : 255, &v.major, &v.minor);
 }
 
 // Reads key as a version text; an absent key gives def.

@@ -11,6 +11,14 @@
 
 namespace testing_support {
 
+// Every page from the warning to a confirmed quit: C (and I for a Windows
+// warning; ignored elsewhere), Down through the menu with Page Down on
+// each page for one that waits for it (the Ports page between its two
+// screens), and Y at the quit prompt.
+inline constexpr char kEveryPageKeys[] =
+    "C,I,wait:1500,PgDn,Down,PgDn,Down,PgDn,Down,PgDn,Down,PgDn,Down,PgDn,"
+    "Down,PgDn,Down,PgDn,Down,PgDn,Down,PgDn,Down,PgDn,Down,PgDn,Down,Y";
+
 // A machine from the built-in default profile with extra TOML appended
 // (tables in extra override or extend the default's; see MergedProfile).
 std::unique_ptr<sim::Machine> MakeMachine(const std::string &extra_toml = "",

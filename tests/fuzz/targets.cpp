@@ -1,0 +1,105 @@
+#include "tests/fuzz/targets.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "platform/sim/device.h"
+#include "platform/sim/keyboard.h"
+#include "platform/sim/profile.h"
+#include "platform/sim/run.h"
+#include "tests/support/machine_state.h"
+#include "tests/support/sim_run.h"
+
+namespace fuzz {
+
+void ProfileLoader(const uint8_t *data, size_t size) {
+  std::string text(reinterpret_cast<const char *>(data), size);
+  try {
+    sim::Profile p = sim::Profile::parse(text, "fuzz.toml");
+    auto m = sim::build_machine(p, sim::TimeMode::Virtual);
+  } catch (const sim::ProfileError &) {
+  }
+}
+
+namespace {
+
+// Reads the answer stream; past its end every read gives 0.
+class Stream {
+public:
+  Stream(const uint8_t *data, size_t size) : p_(data), end_(data + size) {}
+  bool empty() const { return p_ == end_; }
+  uint8_t byte() { return p_ < end_ ? *p_++ : 0; }
+  uint16_t word() {
+    uint16_t lo = byte();
+    return uint16_t(lo | byte() << 8);
+  }
+
+private:
+  const uint8_t *p_, *end_;
+};
+
+} // namespace
+
+void HostileAnswers(const uint8_t *data, size_t size) {
+  static const std::vector<std::string> names = sim::Profile::builtin_names();
+  if (size == 0)
+    return;
+  sim::Profile p = sim::Profile::builtin(names[data[0] % names.size()]);
+  auto m = sim::build_machine(p, sim::TimeMode::Virtual);
+  Stream in(data + 1, size - 1);
+  // A record: a control byte c. Below 40h the call goes on to the
+  // machine's own services. Otherwise a mask byte names the registers
+  // that follow as words (AX BX CX DX SI DI DS ES), the carry is bit 0
+  // of c, and with bit 1 (bit 2) of c a count byte and that many bytes
+  // are written at ES:BX (DS:DX) after the registers are set.
+  auto answer = [&in](sim::Machine &mm, sim::Regs &r) {
+    if (in.empty())
+      return false;
+    uint8_t c = in.byte();
+    if (c < 0x40)
+      return false;
+    uint8_t mask = in.byte();
+    uint16_t *regs[8] = {&r.ax, &r.bx, &r.cx, &r.dx,
+                         &r.si, &r.di, &r.ds, &r.es};
+    for (int i = 0; i < 8; ++i)
+      if (mask & (1 << i))
+        *regs[i] = in.word();
+    r.cf = c & 1;
+    for (int k = 0; k < 2; ++k) {
+      if (!(c & (2 << k)))
+        continue;
+      uint16_t seg = k ? r.ds : r.es, off = k ? r.dx : r.bx;
+      uint8_t n = in.byte() & 0x3F;
+      for (uint8_t i = 0; i < n; ++i)
+        mm.wr8(seg, uint16_t(off + i), in.byte());
+    }
+    return true;
+  };
+  for (int n = 0; n < 256; ++n)
+    m->add_service(uint8_t(n), answer);
+  // Fewer, slower polls of port 60h and shorter key strokes: the same
+  // walk in a tenth of the work.
+  m->find<sim::Keyboard>()->poll_us = 2000;
+  sim::set_current(m.get());
+  InitConsole();
+  sim::RunOptions opts;
+  opts.keys = testing_support::kEveryPageKeys;
+  opts.press_ms = 40;
+  opts.settle_ms = 160;
+  opts.limit_ms = 120 * 1000;
+  machine_state::Before before = machine_state::Observe(*m);
+  sim::run_headless(*m, opts);
+  // Whatever the answers, the program writes only where it may. (What it
+  // restores at the quit follows the answers, so that is not checked.)
+  std::vector<std::string> breaches =
+      machine_state::Breaches(*m, before, false);
+  if (!breaches.empty()) {
+    std::fprintf(stderr, "machine state: %s\n", breaches[0].c_str());
+    std::abort();
+  }
+}
+
+} // namespace fuzz

@@ -1,0 +1,29 @@
+// The bodies of the fuzz targets, shared by the libFuzzer programs and the
+// unit test that replays the inputs kept under tests/fuzz/regressions/.
+//
+// Both take any bytes. What counts as a fault is what would hurt a user
+// of korvane-sim: a crash, a sanitizer report, a hang, or an exception
+// that korvane-sim does not turn into its one-line error.
+#ifndef KORVANE_TESTS_FUZZ_TARGETS_H
+#define KORVANE_TESTS_FUZZ_TARGETS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// The bytes are a profile text: parsed, then built into a machine. A
+// ProfileError is the expected answer to a bad profile.
+void ProfileLoader(const uint8_t *data, size_t size);
+
+// The first byte picks a built-in profile; the rest are hostile answers:
+// each interrupt the program issues takes the next record of the stream,
+// which lets the machine answer as it would or overwrites registers, the
+// carry and bytes where the answer points. The program walks every page
+// (Page Down on each), then quits. It must write memory and ports only
+// where tests/support/machine_state.h allows.
+void HostileAnswers(const uint8_t *data, size_t size);
+
+} // namespace fuzz
+
+#endif
