@@ -24,9 +24,9 @@ std::string Joined(const std::vector<std::string> &v) {
   return out;
 }
 
-// A UART register that keeps what is written (the default profile lists
-// serial ports at 3F8h and 2F8h; other UART ports are unmapped and keep
-// nothing, like an 8250's missing scratch register).
+// A UART register that keeps what is written, in place of the profile's
+// chip (the default profile has UARTs at 3F8h and 2F8h; the XT's 8250 at
+// 3F8h has no scratch register and keeps nothing there).
 void Register(sim::Machine &m, uint16_t port, uint8_t value) {
   auto cell = std::make_shared<uint8_t>(value);
   m.add_port(
@@ -39,6 +39,7 @@ TEST(MachineState, ChecksEachRule) {
     const char *what;
     std::function<void(sim::Machine &)> run;
     std::string breaches;
+    const char *profile = "default";
   } const cases[] = {
       {"CMOS index, then data read",
        [](sim::Machine &m) {
@@ -121,7 +122,7 @@ TEST(MachineState, ChecksEachRule) {
          m.out(0x3FF, 0x5A);
          m.in(0x3FF);
        },
-       ""},
+       "", "ibm-pc-xt"},
       {"video RAM, keyboard flags, own segment",
        [](sim::Machine &m) {
          m.program_wr8(0xB800, 0x0F9F, 1);
@@ -141,7 +142,7 @@ TEST(MachineState, ChecksEachRule) {
        "written at FFFFEh to FFFFFh"},
   };
   for (const auto &c : cases) {
-    auto m = MakeMachine();
+    auto m = MakeMachine("", c.profile);
     machine_state::Before b = Observe(*m);
     c.run(*m);
     EXPECT_EQ(Joined(Breaches(*m, b, false)), c.breaches) << c.what;
@@ -201,7 +202,8 @@ TEST(MachineState, EveryPageOfEveryProfile) {
     ASSERT_EQ(res.end, sim::RunResult::End::Exit) << res.where;
     EXPECT_EQ(res.exit_code, 0);
     EXPECT_EQ(Joined(Breaches(*m, b, true)), "");
-    EXPECT_TRUE(m->poked()[0xB8000]); // the frame was recorded
+    // The frame was recorded, in colour or monochrome text memory.
+    EXPECT_TRUE(m->poked()[0xB8000] || m->poked()[0xB0000]);
   }
 }
 
