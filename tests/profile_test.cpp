@@ -95,6 +95,23 @@ TEST(Profile, DataMustFitWhereItGoes) {
       {"[sysconf]\nat = \"F000:FFF0\"\ntail = \"PTL\"\n",
        "bad.toml:3: key 'sysconf.tail': 13 bytes from F000:FFF0 overlap the "
        "BIOS date and model bytes at F000:FFF5"},
+      // Data the memory managers, the fixed-disk table and the network
+      // driver place.
+      {"[xms]\nentry = \"1000:0100\"\n",
+       "bad.toml:2: key 'xms.entry': 5 bytes from 1000:0100 overlap the "
+       "program's 64 KB from 1000:0000 ([dos] psp)"},
+      {"[ems]\nat = \"FFFF:0040\"\n",
+       "bad.toml:2: key 'ems.at': 18 bytes from FFFF:0000 run past the first "
+       "megabyte"},
+      {"[dpms]\nrecord_at = \"0D40:FFF0\"\n",
+       "bad.toml:2: key 'dpms.record_at': 19 bytes from 0D40:FFF0 run past the "
+       "end of the segment"},
+      {"[disk_table]\nat = \"F000:FF00\"\n",
+       "bad.toml:2: key 'disk_table.at': 368 bytes from F000:FF00 run past the "
+       "end of the segment"},
+      {"[ipx]\nversion = \"3.12\"\nat = \"1000:0010\"\n",
+       "bad.toml:3: key 'ipx.at': 1 bytes from 1000:0010 overlap the program's "
+       "64 KB from 1000:0000 ([dos] psp)"},
       {"[sysconf]\nat = \"FFFF:0010\"\n",
        "bad.toml:2: key 'sysconf.at': 10 bytes from FFFF:0010 run past the "
        "first megabyte"},

@@ -45,6 +45,7 @@ public:
     if (t.flag("standard", true))
       types_.assign(std::begin(kStandard), std::end(kStandard));
     at_ = t.addr("at", at_);
+    place_ = t.place("at");
     for (Table &r : t.tables("type")) {
       DiskType d;
       d.n = unsigned(r.integer("n", 0, 1, 255));
@@ -60,6 +61,11 @@ public:
   }
 
   void install(Machine &m) override {
+    unsigned last = 0; // the table runs up to its highest type's entry
+    for (const DiskType &d : types_)
+      last = d.n > last ? d.n : last;
+    if (last)
+      check_device_data(place_, at_, 16 * last, m);
     for (const DiskType &d : types_) {
       const uint16_t e = uint16_t(at_.off + 16 * (d.n - 1));
       for (int i = 0; i < 16; ++i)
@@ -76,6 +82,7 @@ public:
 private:
   std::vector<DiskType> types_;
   SegOff at_{0xF000, 0xE401};
+  KeyPlace place_;
 };
 
 } // namespace

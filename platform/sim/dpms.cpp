@@ -42,6 +42,7 @@ public:
     uint8_t cpu = t.u8("cpu", 3);
     own_ = t.has("record_at");
     at_ = t.addr("record_at", at_);
+    place_ = t.place("record_at");
 
     record_ = {'D',
                'P',
@@ -63,8 +64,10 @@ public:
   void install(Machine &m) override {
     if (!present_)
       return;
-    if (own_)
+    if (own_) {
+      check_device_data(place_, at_, record_.size(), m);
       m.write_bytes(at_.seg, at_.off, record_.data(), record_.size());
+    }
     m.add_service(0x2F, [this](Machine &mm, Regs &r) {
       if (r.ax != 0x43E0 || r.bx != 0x0000 || r.cx != 0x4450 || r.dx != 0x4D53)
         return false;
@@ -83,6 +86,7 @@ public:
 private:
   bool present_ = false, own_ = false;
   SegOff at_{0x0D40, 0x0000};
+  KeyPlace place_;
   std::vector<uint8_t> record_;
 };
 

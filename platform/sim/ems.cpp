@@ -36,6 +36,7 @@ public:
       t.fail("free_pages", "more free pages than total_pages");
     status_ = t.u8("status", status_);
     at_ = t.addr("at", at_);
+    place_ = t.place("at");
     if (t.has("name")) {
       name_ = t.bytes("name");
       if (name_.size() != 8)
@@ -47,6 +48,9 @@ public:
     if (!present_)
       return;
     // The character device's header: no next driver, attribute C000h.
+    check_device_data(place_, SegOff{at_.seg, 0}, 0x12, m);
+    if (at_.off >= 0x12)
+      check_device_data(place_, at_, 1, m);
     m.wr16(at_.seg, 0x00, 0xFFFF);
     m.wr16(at_.seg, 0x02, 0xFFFF);
     m.wr16(at_.seg, 0x04, 0xC000);
@@ -86,6 +90,7 @@ private:
   uint8_t version_ = 0x40, status_ = 0;
   uint16_t frame_ = 0xE000, total_ = 0, free_ = 0;
   SegOff at_{0x0CA0, 0x0040};
+  KeyPlace place_;
   std::vector<uint8_t> name_{'E', 'M', 'M', 'X', 'X', 'X', 'X', '0'};
 };
 

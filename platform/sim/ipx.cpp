@@ -9,9 +9,8 @@
 //              false: none, whatever the version says
 //   at         ES:BX of the version bytes (default 0D80:0010); at xxxx:FFFF
 //              the minor byte is at xxxx:0000
-#include <cstdio>
-
 #include "platform/sim/device.h"
+#include "platform/sim/sw_version.h"
 
 namespace sim {
 namespace {
@@ -22,24 +21,24 @@ public:
 
   void configure(Table &t) override {
     if (t.has("version")) {
-      const std::string v = t.str("version", "");
-      unsigned maj = 0, min = 0;
-      char end = 0;
-      if (std::sscanf(v.c_str(), "%u.%2u%c", &maj, &min, &end) != 2 ||
-          maj > 255 || v.size() < 4 || v[v.size() - 3] != '.')
-        t.fail("version", "expected a version like \"3.12\"");
+      const VersionText v = read_version(t, "version", VersionText{});
       odi_ = true;
-      major_ = uint8_t(maj);
-      minor_ = uint8_t(min);
+      major_ = v.major;
+      minor_ = v.minor;
     }
     present_ = t.flag("installed", odi_);
     at_ = t.addr("at", at_);
+    place_ = t.place("at");
   }
 
   void install(Machine &m) override {
     if (!present_)
       return;
     if (odi_) {
+      // Byte by byte: at xxxx:FFFF the minor byte wraps to xxxx:0000, as
+      // the page reads it.
+      check_device_data(place_, at_, 1, m);
+      check_device_data(place_, SegOff{at_.seg, uint16_t(at_.off + 1)}, 1, m);
       m.wr8(at_.seg, at_.off, major_);
       m.wr8(at_.seg, uint16_t(at_.off + 1), minor_);
     }
@@ -60,6 +59,7 @@ private:
   bool present_ = false, odi_ = false;
   uint8_t major_ = 0, minor_ = 0;
   SegOff at_{0x0D80, 0x0010};
+  KeyPlace place_;
 };
 
 } // namespace

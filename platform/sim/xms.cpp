@@ -35,12 +35,14 @@ public:
     largest_kb_ = t.u16("largest_kb", largest_kb_);
     error_ = t.u8("error", error_);
     entry_ = t.addr("entry", entry_);
+    place_ = t.place("entry");
   }
 
   void install(Machine &m) override {
     if (!present_)
       return;
     const uint8_t hook[5] = {0xEB, 0x03, 0x90, 0x90, 0x90};
+    check_device_data(place_, entry_, sizeof hook, m);
     m.write_bytes(entry_.seg, entry_.off, hook, sizeof hook);
     m.add_service(0x2F, [this](Machine &, Regs &r) {
       if (r.ax == 0x4300) {
@@ -83,6 +85,7 @@ private:
   }
 
   bool present_ = false;
+  KeyPlace place_;
   VersionText version_{3, 0}, revision_{3, 10};
   bool hma_ = true, a20_ = false;
   uint16_t free_kb_ = 0, largest_kb_ = 0;
