@@ -272,6 +272,8 @@ void Video(const CAPTURE &c) {
   Num("mode", c.vmode);
   Num("rows", c.vrows ? (word)(c.vrows + 1) : 0);
   Num("char_height", (byte)c.vheight);
+  P("\n# The program starts on a cleared screen, as after CLS.\n[screen]\n"
+    "lines = []\ncursor = [1, 1]\n");
 }
 
 // The columns and page size the BIOS keeps, where the mode's usual figures

@@ -80,7 +80,10 @@ TEST_P(RoundTrip, CapturedProfileShowsTheSamePages) {
   } catch (const std::exception &e) {
     FAIL() << e.what() << "\n" << text;
   }
-  auto original = MakeMachine("", GetParam());
+  // The capture writes a cleared screen to start from: the original starts
+  // from one too.
+  auto original =
+      MakeMachine("[screen]\nlines = []\ncursor = [1, 1]\n", GetParam());
   const sim::RunResult want = Walk(*original);
   const sim::RunResult got = Walk(*replay);
   EXPECT_EQ(got.exit_code, want.exit_code);
