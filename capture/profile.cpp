@@ -860,12 +860,12 @@ const char *const kTailNotes[] = {"DESQview",
 void Tail(const CAPTURE &c) {
   for (byte i = 0; i < c.ncalls; ++i) {
     const CAPCALL &k = c.calls[i];
-    if (Same(k.in, k.out))
-      continue;
-    // DOS refuses the invalid dates of the DESQview check itself.
-    CALLREGS refused = k.in;
-    refused.ax = (word)(refused.ax | 0x00FF);
-    if (k.vec == 0x21 && AH(k.in) == 0x2B && Same(refused, k.out))
+    // Nobody answering leaves the registers as they were, except for the
+    // invalid dates of the DESQview check, which DOS refuses itself.
+    CALLREGS unanswered = k.in;
+    if (k.vec == 0x21 && AH(k.in) == 0x2B)
+      unanswered.ax = (word)(unanswered.ax | 0x00FF);
+    if (Same(unanswered, k.out))
       continue;
     Answer(k.vec, k.set, k.in, k.out,
            i < sizeof kTailNotes / sizeof kTailNotes[0] ? kTailNotes[i] : "");

@@ -36,9 +36,12 @@ const char kWalk[] =
     "wait:500,C,wait:1250,Down,Down,Down,Down,Down,PgDn,Down,Down,Down,Down,"
     "Down,Down,N,Up,Up,Up,Up,Up,Up,PgDn,Up,Up,Up,Up,Up,F1,F10,N,F10,Y";
 
-sim::RunResult Walk(sim::Machine &m) {
+// Under Windows the program asks whether to go on after C: I ignores it.
+sim::RunResult Walk(sim::Machine &m, bool windows) {
   sim::RunOptions o;
   o.keys = kWalk;
+  if (windows)
+    o.keys.insert(o.keys.find(",C,") + 2, ",I");
   o.dump_each = true;
   return sim::run_headless(m, o);
 }
@@ -82,10 +85,16 @@ TEST_P(RoundTrip, CapturedProfileShowsTheSamePages) {
   }
   // The capture writes a cleared screen to start from: the original starts
   // from one too.
-  auto original =
-      MakeMachine("[screen]\nlines = []\ncursor = [1, 1]\n", GetParam());
-  const sim::RunResult want = Walk(*original);
-  const sim::RunResult got = Walk(*replay);
+  const std::string cleared = "[screen]\nlines = []\ncursor = [1, 1]\n";
+  auto original = MakeMachine(cleared, GetParam());
+  const bool windows =
+      testing_support::RunKorvane("wait:500,C", cleared, {}, GetParam())
+          .screen.text()
+          .find("<I> to ignore") != std::string::npos;
+  const sim::RunResult want = Walk(*original, windows);
+  const sim::RunResult got = Walk(*replay, windows);
+  // The walk reaches the quit prompt: the last screen is not the start's.
+  EXPECT_EQ(want.exit_code, 0);
   EXPECT_EQ(got.exit_code, want.exit_code);
   EXPECT_EQ(Differences(want, got), "") << text;
 }
