@@ -115,6 +115,13 @@ void BcdVersion(const char *key, word v) {
   Version(key, UnBCD((byte)(v >> 8)), UnBCD((byte)v));
 }
 
+// The registers a question starts from, as ClearRegs leaves them on the
+// machine captured (DS and ES its program's segment).
+void Blank(CALLREGS &r, word psp) {
+  r.ax = r.bx = r.cx = r.dx = r.si = r.di = r.bp = r.flags = 0;
+  r.ds = r.es = psp;
+}
+
 bool Carry(const CALLREGS &r) { return (r.flags & 1) != 0; }
 byte AH(const CALLREGS &r) { return (byte)(r.ax >> 8); }
 byte AL(const CALLREGS &r) { return (byte)r.ax; }
@@ -304,7 +311,7 @@ void Sysconf(const CAPTURE &c) {
   }
   if (AH(r) != 0) {
     CALLREGS in;
-    ClearRegs(in);
+    Blank(in, c.psp);
     in.ax = 0xC000;
     Answer(0x15, 0x200, in, r, "configuration: failed");
     return;
@@ -336,7 +343,7 @@ bool Unanswered(const CAPTURE &c, byte i) {
   static const word kFn[kMsCalls] = {0x0070, 0x266C, 0x1F6C, 0x216C,
                                      0x0000, 0x0024, 0x0025, 0x0034,
                                      0x0023, 0x001B, 0x0030};
-  ClearRegs(in);
+  Blank(in, c.psp);
   in.ax = kFn[i];
   if (i == kMsSys)
     in.bx = 0xABCD;
@@ -347,7 +354,7 @@ bool Unanswered(const CAPTURE &c, byte i) {
 
 void MouseRow(const CAPTURE &c, byte i, const char *note) {
   CALLREGS in = c.mouse[i];
-  ClearRegs(in);
+  Blank(in, c.psp);
   in.ax = c.mouse[i].ax;
   static const word kFn[kMsCalls] = {0x0070, 0x266C, 0x1F6C, 0x216C,
                                      0x0000, 0x0024, 0x0025, 0x0034,
@@ -641,7 +648,7 @@ void VideoRom(const CAPTURE &c) {
     Byte("vesa_pm_states", (byte)(c.vesa.bx >> 8));
   } else {
     CALLREGS in;
-    ClearRegs(in);
+    Blank(in, c.psp);
     in.ax = 0x4F10;
     if (!Same(in, c.vesa))
       Answer(0x10, 1, in, c.vesa, "VESA power management");
@@ -714,7 +721,7 @@ void Disk(const CAPTURE &c) {
     Version("version", (byte)(cd[1].bx >> 8), (byte)cd[1].bx);
   } else if (AL(cd[0])) {
     CALLREGS in;
-    ClearRegs(in);
+    Blank(in, c.psp);
     in.ax = 0x1100;
     Answer(0x2F, 1, in, cd[0], "CD-ROM extension check");
   }

@@ -3,7 +3,10 @@
 // converter from answers to profile on hand-made answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "capture/capture.h"
 #include "platform/sim/dos.h"
@@ -107,5 +110,293 @@ INSTANTIATE_TEST_SUITE_P(Builtin, RoundTrip,
                              n += isalnum((unsigned char)c) ? c : '_';
                            return n;
                          });
+
+// --- the converter on hand-made answers ----------------------------------
+
+void ToString(const char *s, word n, void *ctx) {
+  static_cast<std::string *>(ctx)->append(s, n);
+}
+
+std::string ProfileOf(const CAPTURE &c) {
+  std::string text;
+  WriteProfile(c, ToString, &text);
+  return text;
+}
+
+// The answers of the default machine, the start of every case.
+CAPTURE Answers() {
+  auto m = MakeMachine();
+  CAPTURE c;
+  AskMachine(c);
+  return c;
+}
+
+void Set(CALLREGS &r, word ax, word bx = 0, word cx = 0, word dx = 0) {
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+}
+
+struct ConverterCase {
+  const char *name;
+  void (*change)(CAPTURE &c);
+  std::vector<std::string> present, absent;
+};
+
+const ConverterCase kConverterCases[] = {
+    {"default machine",
+     [](CAPTURE &) {},
+     {"[bios]\ndate = \"02/10/98\"\nmodel = 0xFC\n", "[dos]\npsp = 0x1000\n",
+      "[xms]\n", "[ems]\n", "[vcpi]\n",
+      "[serial.com1]\nbase = 0x03F8\n"
+      "type = \"16550A\"\n",
+      "[cmos]\nlayout = \"at\"\n", "[[vector]]\nn = 0x08\n",
+      "[mouse]\ndriver = \"microsoft\"\n"},
+     {"[gameport]", "[windows]", "[dpmi]", "[dpms]"}},
+    {"no mouse, no XMS, no expanded memory",
+     [](CAPTURE &c) {
+       c.mouse[kMsReset].ax = 0;
+       c.xmscheck.ax = 0x4300;
+       c.int67 = FARPTR{0, 0};
+     },
+     {"[[vector]]\nn = 0x67\nat = \"0000:0000\"\n"},
+     {"[mouse]", "[xms]", "[ems]", "[vcpi]"}},
+    {"no CMOS (the CMOS page leaves the ports alone)",
+     [](CAPTURE &c) { c.cmos_read = 0; },
+     {"[cmos]\npresent = false\n"},
+     {"[cmos.set]", "[disk_table]"}},
+    {"CMOS ports floating",
+     [](CAPTURE &c) {
+       for (byte &b : c.cmos)
+         b = 0xFF;
+     },
+     {"[cmos]\npresent = false\n"},
+     {"layout"}},
+    {"CMOS: binary clock, user bytes, 12 hours",
+     [](CAPTURE &c) {
+       c.cmos[0x0B] = 0x04;
+       c.cmos[0x20] = 0x32;
+       c.cmos[0x0D] = 0x00;
+     },
+     {"hour_mode = 12\nbattery = false\n", "[cmos.set]\n0x0B = 0x04\n",
+      "\n0x20 = 0x32\n"},
+     {}},
+    {"Microsoft driver with a settings file",
+     [](CAPTURE &c) {
+       Set(c.mouse[kMsReset], 0xFFFF, 0x0002);
+       Set(c.mouse[kMsVer], 0x0024, 0x0820, 0x020C);
+       Set(c.mouse[kMsLang], 0x0023, 0x0003);
+       Set(c.mouse[kMsType], 0x8000);
+       Set(c.mouse[kMsBall], 0x0000);
+       Set(c.mouse[kMsSpeed], 0x001B, 40, 30, 20);
+       Set(c.mouse[kMsIni], 0x0034, 0, 0, 0x0120);
+       c.mouse[kMsIni].es = 0x0C00;
+       const char path[] = "C:\\MOUSE\\\"MOUSE\".INI";
+       memcpy(c.inipath, path, sizeof path);
+     },
+     {"[mouse]\ndriver = \"microsoft\"\nversion = \"8.20\"\nbuttons = 0x0002\n"
+      "type = 2\nirq = 12\nlanguage = 3\nhorizontal_speed = 40\n"
+      "vertical_speed = 30\ndouble_speed_threshold = 20\nballpoint = true\n"
+      "driver_flags = 0x8000\nini_path = \"C:\\\\MOUSE\\\\\\\"MOUSE\\\".INI\"\n"
+      "data_at = \"0C10:0000\"\n"},
+     {"not answered"}},
+    {"a driver without the newer functions (DOSBox's)",
+     [](CAPTURE &c) {
+       Set(c.mouse[kMsReset], 0xFFFF, 0x0003);
+       Set(c.mouse[kMsVer], 0x0024, 0x0805, 0x0400);
+       c.mouse[kMsLang] = c.mouse[kMsType] = c.mouse[kMsBall] =
+           c.mouse[kMsIni] = CALLREGS{};
+       Set(c.mouse[kMsLang], 0x0023);
+       Set(c.mouse[kMsType], 0x0025);
+       Set(c.mouse[kMsBall], 0x0030);
+       Set(c.mouse[kMsIni], 0x0034);
+       for (byte i : {kMsLang, kMsType, kMsBall})
+         c.mouse[i].ds = c.mouse[i].es = c.psp;
+       c.mouse[kMsIni].ds = c.psp;
+     },
+     {"[[answer]]\nint = 0x33\nax = 0x0023\nnote = \"language: not "
+      "answered\"\n",
+      "[[answer]]\nint = 0x33\nax = 0x0034\n", "data_at = \"2000:0000\"\n"},
+     {"ini_path", "language ="}},
+    {"Mouse Systems and Logitech",
+     [](CAPTURE &c) {
+       Set(c.mouse[kMsReset], 0xFFFF, 0xFFFF);
+       Set(c.mouse[kMsLog], 0x266C, 0x5353, 0x0603);
+       Set(c.mouse[kMsBal], 0x1F6C, 1, 2);
+       Set(c.mouse[kMsHand], 0x216C, 1);
+     },
+     {"driver = \"logitech\"\nversion = \"6.03\"\n",
+      "ballistics = \"high\"\nhand = \"left\"\n"},
+     {}},
+    {"DOS without the true version, Windows enhanced mode",
+     [](CAPTURE &c) {
+       c.truever.bx = c.dosver.bx;
+       Set(c.windows, 0x0000, 0x030A, 3);
+     },
+     {"true_version = \"none\"\n", "[windows]\nmode = 3\nversion = \"3.10\"\n"},
+     {}},
+    {"country: refused, with the error",
+     [](CAPTURE &c) {
+       c.country.flags = 1;
+       c.country.ax = 2;
+     },
+     {"[country]\nerror = 0x0002\n"},
+     {"currency_symbol"}},
+    {"country: a code page 437 currency symbol",
+     [](CAPTURE &c) {
+       c.countryrec[2] = (byte)0x9C;
+       c.countryrec[3] = 0;
+     },
+     {"currency_symbol = \"\xC2\xA3\"\n"},
+     {}},
+    {"serial: an 8250 and an address with nothing behind it",
+     [](CAPTURE &c) {
+       c.uart[0].type = 1;
+       c.uart[1] = CAPUART{0x2F8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFFFF, 0};
+     },
+     {"[serial.com1]\nbase = 0x03F8\ntype = \"8250\"\ndivisor = 12\n",
+      "[serial.com2]\nbase = 0x02F8\ntype = \"none\"\n"},
+     {"scratch = 0x00\n\n[serial.com2]"}},
+    {"a joystick with two axes, a button pressed",
+     [](CAPTURE &c) {
+       c.game_first = 0xE3;
+       c.game_axis[0] = 300;
+       c.game_axis[1] = 250;
+     },
+     {"[gameport]\naxes = [300, 250]\nbuttons = 0xE0\n"},
+     {}},
+    {"video ROM: ATI, and bytes no chipset explains",
+     [](CAPTURE &c) {
+       memcpy(c.rom + 0x31, "761295520", 9);
+       memcpy(c.rom + 0x40, "22", 2);
+       c.rom[0x43] = '3';
+       memcpy(c.rom + 0x7D, "VGX=", 4);
+     },
+     {"chipset = \"ati\"\nati_adapter = \"22\"\nati_model = 0x33\n",
+      "[[memory]]\nat = \"C000:007D\"\nbytes = [0x56, 0x47, 0x58, 0x3D]\n"},
+     {"at = \"C000:0031\""}},
+    {"system ROM marks and an unusual BIOS data area",
+     [](CAPTURE &c) {
+       memcpy(c.marks[0], "DELL", 4);
+       c.timeouts[4] = 3;
+       c.vcols = 132;
+     },
+     {"at = \"F000:E076\"\nbytes = [0x44, 0x45, 0x4C, 0x4C]\n",
+      "at = \"0040:007C\"\nbytes = [0x03, 0x01, 0x01, 0x01]\n",
+      "at = \"0040:004A\"\nbytes = [0x84, 0x00]\n"},
+     {}},
+    {"configuration service missing; one that fails without the carry",
+     [](CAPTURE &c) {
+       c.sysconf.flags = 1;
+       c.sysconf.ax = 0x8600;
+     },
+     {"[sysconf]\nsupported = false\n"},
+     {"error = 0x86"}},
+    {"expanded memory manager without EMS (EMMQXXX0), VCPI refusing",
+     [](CAPTURE &c) {
+       memcpy(c.emsname, "EMMQXXX0", 8);
+       Set(c.vcpi[0], 0x8400);
+     },
+     {"[ems]\nat = ", "name = \"EMMQXXX0\"\n", "[vcpi]\nerror = 0x84\n"},
+     {"frame ="}},
+    {"DPMI host, DPMS server with its own record",
+     [](CAPTURE &c) {
+       Set(c.dpmi[0], 0x0000);
+       Set(c.dpmi[1], 0x0000, 0x0001, 0x0004, 0x005A);
+       c.dpmi[1].es = 0xF000;
+       c.dpmi[1].di = 0x1234;
+       const byte rec[19] = {'D',  'P',  'M',  'S', 0x00, 0x01, 'N',
+                             'O',  'V',  'E',  'L', 'L',  0,    0,
+                             0x00, 0x01, 0x02, 0,   3};
+       memcpy(c.dpmsrec, rec, sizeof rec);
+       c.dpms.es = 0x0D00;
+       c.dpms.di = 0x0010;
+     },
+     {"[dpmi]\nversion = \"0.90\"\ncpu = 4\nflags = 0x0001\n",
+      "entry = \"F000:1234\"\n"
+      "protected_mode = true\n",
+      "[dpms]\nversion = \"1.00\"\noem = \"NOVELL\"\n",
+      "record_at = \"0D00:0010\"\n"},
+     {}},
+    {"installation checks no device model covers",
+     [](CAPTURE &c) {
+       for (byte i = 0; i < c.ncalls; ++i) {
+         CAPCALL &k = c.calls[i];
+         if (k.vec == 0x2F && k.in.ax == 0xB800) // 10Net
+           k.out.bx = 0x0003, k.out.ax = 0xB8FF;
+         if (k.vec == 0x21 && k.in.ax == 0x2B00) // refused by DOS
+           k.out.ax = 0x2BFF;
+       }
+     },
+     {"[[answer]]\nint = 0x2F\nax = 0xB800\ncx = 0xF041\n"
+      "out = { ax = 0xB8FF, bx = 0x0003 }\nnote = \"10Net\"\n"},
+     {"note = \"DESQview\""}},
+    {"the current drive: a CD-ROM, media information refused",
+     [](CAPTURE &c) {
+       Set(c.cd[0], 0x11FF);
+       Set(c.cd[3], 0x1500, 2, 3);
+       Set(c.current, 0x1903);
+       c.media.flags = 1;
+       c.media.ax = 0x0001;
+     },
+     {"[[disk.drive]]\nletter = \"D\"\nkind = \"cdrom\"\n",
+      "media_error = 0x0001\n",
+      "[[disk.drive]]\nletter = \"E\"\nkind = \"cdrom\"\n",
+      "[cdrom]\nextension = \"mscdex\"\n"},
+     {"label ="}},
+};
+
+void PrintTo(const ConverterCase &c, std::ostream *o) { *o << c.name; }
+
+class Converter : public testing::TestWithParam<ConverterCase> {};
+
+TEST_P(Converter, WritesTheSectionsAndTheProfileLoads) {
+  CAPTURE c = Answers();
+  GetParam().change(c);
+  const std::string text = ProfileOf(c);
+  for (const std::string &s : GetParam().present)
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n---\n" << text;
+  for (const std::string &s : GetParam().absent)
+    EXPECT_EQ(text.find(s), std::string::npos) << s << "\n---\n" << text;
+  try {
+    sim::build_machine(sim::Profile::parse(text, "captured.toml"),
+                       sim::TimeMode::Virtual);
+  } catch (const std::exception &e) {
+    ADD_FAILURE() << e.what() << "\n" << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Converter, testing::ValuesIn(kConverterCases),
+                         [](const testing::TestParamInfo<ConverterCase> &i) {
+                           return "case" + std::to_string(i.index);
+                         });
+
+TEST(Converter, CaptureSaysWhereAndWhen) {
+  const std::string text = CaptureOf("default");
+  EXPECT_EQ(text.rfind("# Captured by KCAPTURE on 1998-02-10 14:05:09 ", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("[clock]\nstart = \"1998-02-10 14:05:09\"\n"),
+            std::string::npos);
+}
+
+// A captured profile someone edited wrongly fails as any profile does:
+// one line naming the file, the line and the key.
+TEST(Converter, BadLineInACapturedProfile) {
+  std::string text = CaptureOf("default");
+  const size_t at = text.find("mode = 3\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 8, "mode = 300");
+  const int line = 1 + (int)std::count(text.begin(), text.begin() + at, '\n');
+  try {
+    sim::build_machine(sim::Profile::parse(text, "MYPC.TOM"),
+                       sim::TimeMode::Virtual);
+    FAIL() << "loaded";
+  } catch (const sim::ProfileError &e) {
+    EXPECT_EQ(std::string(e.what()),
+              "MYPC.TOM:" + std::to_string(line) +
+                  ": key 'video.mode': value 300 out of range (0 to 255)");
+  }
+}
 
 } // namespace
