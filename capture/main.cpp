@@ -5,21 +5,36 @@
 namespace {
 
 CAPTURE capture;
+bool failed = false;
 
-void ToStdout(const char *s, word n, void *) {
+// Writes n bytes to DOS handle h; false when not all of them went out (a
+// full disk).
+bool Write(word h, const char *s, word n) {
   CALLREGS r;
   ClearRegs(r);
   r.ax = 0x4000;
-  r.bx = 1;
+  r.bx = h;
   r.cx = n;
   r.dx = bufoff((void *)s, n);
   intcall(0x21, &r);
+  return !(r.flags & 1) && r.ax == n;
+}
+
+void ToStdout(const char *s, word n, void *) {
+  if (!failed && !Write(1, s, n))
+    failed = true;
 }
 
 } // namespace
 
 int main() {
+  failed = false;
   AskMachine(capture);
   WriteProfile(capture, ToStdout, 0);
-  return 0;
+  if (!failed)
+    return 0;
+  // Lent to DOS like every buffer, so not in read-only data.
+  static char msg[] = "KCAPTURE: the profile could not be written whole\r\n";
+  Write(2, msg, sizeof msg - 1);
+  return 1;
 }

@@ -171,8 +171,15 @@ bool AllZero(const byte *p, word n) {
 }
 
 void Memory(word seg, word off, const byte *p, word n, const char *note) {
-  P("\n[[memory]]\nat = \"%04X:%04X\"\nbytes = ", seg, off);
-  Bytes(p, n);
+  bool text = true;
+  for (word i = 0; i < n; ++i)
+    text = text && p[i] >= 0x20 && p[i] < 0x7F;
+  P("\n[[memory]]\nat = \"%04X:%04X\"\n%s = ", seg, off,
+    text ? "text" : "bytes");
+  if (text)
+    Text(p, n);
+  else
+    Bytes(p, n);
   P("\nnote = \"%s\"\n", note);
 }
 

@@ -274,7 +274,7 @@ const ConverterCase kConverterCases[] = {
        memcpy(c.rom + 0x7D, "VGX=", 4);
      },
      {"chipset = \"ati\"\nati_adapter = \"22\"\nati_model = 0x33\n",
-      "[[memory]]\nat = \"C000:007D\"\nbytes = [0x56, 0x47, 0x58, 0x3D]\n"},
+      "[[memory]]\nat = \"C000:007D\"\ntext = \"VGX=\"\n"},
      {"at = \"C000:0031\""}},
     {"system ROM marks and an unusual BIOS data area",
      [](CAPTURE &c) {
@@ -282,7 +282,7 @@ const ConverterCase kConverterCases[] = {
        c.timeouts[4] = 3;
        c.vcols = 132;
      },
-     {"at = \"F000:E076\"\nbytes = [0x44, 0x45, 0x4C, 0x4C]\n",
+     {"at = \"F000:E076\"\ntext = \"DELL\"\n",
       "at = \"0040:007C\"\nbytes = [0x03, 0x01, 0x01, 0x01]\n",
       "at = \"0040:004A\"\nbytes = [0x84, 0x00]\n"},
      {}},
@@ -397,6 +397,24 @@ TEST(Converter, BadLineInACapturedProfile) {
               "MYPC.TOM:" + std::to_string(line) +
                   ": key 'video.mode': value 300 out of range (0 to 255)");
   }
+}
+
+} // namespace
+
+namespace {
+
+// A profile that cannot be written whole (the disk is full: DOS writes
+// nothing) is a failure, said on standard error, not a short file.
+TEST(Capture, FullDiskIsAFailure) {
+  auto m = MakeMachine("[[answer]]\nint = 0x21\nah = 0x40\nbx = 1\n"
+                       "out = { ax = 0 }\n");
+  sim::Dos *dos = m->find<sim::Dos>();
+  dos->redirected = true;
+  EXPECT_EQ(kcapture_main(), 1);
+  EXPECT_EQ(dos->captured, "");
+  EXPECT_NE(sim::snapshot(*m).text().find(
+                "KCAPTURE: the profile could not be written whole"),
+            std::string::npos);
 }
 
 } // namespace
