@@ -286,7 +286,7 @@ const ConverterCase kConverterCases[] = {
       "at = \"0040:007C\"\nbytes = [0x03, 0x01, 0x01, 0x01]\n",
       "at = \"0040:004A\"\nbytes = [0x84, 0x00]\n"},
      {}},
-    {"configuration service missing; one that fails without the carry",
+    {"configuration service missing (carry, AH = 86h)",
      [](CAPTURE &c) {
        c.sysconf.flags = 1;
        c.sysconf.ax = 0x8600;
@@ -369,7 +369,15 @@ TEST_P(Converter, WritesTheSectionsAndTheProfileLoads) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Converter, testing::ValuesIn(kConverterCases),
                          [](const testing::TestParamInfo<ConverterCase> &i) {
-                           return "case" + std::to_string(i.index);
+                           std::string n;
+                           for (const char *p = i.param.name; *p; ++p)
+                             if (isalnum((unsigned char)*p))
+                               n += *p;
+                             else if (!n.empty() && n.back() != '_')
+                               n += '_';
+                           while (!n.empty() && n.back() == '_')
+                             n.pop_back();
+                           return n;
                          });
 
 TEST(Converter, CaptureSaysWhereAndWhen) {
