@@ -25,12 +25,26 @@ void ToStdout(const char *s, word n, void *) {
     failed = true;
 }
 
+// Has DOS put what went to handle 1 on the disk (INT 21h AH=68h, DOS 3.3
+// and later; an older DOS does not know the call, which changes nothing).
+void Commit() {
+  CALLREGS r;
+  ClearRegs(r);
+  r.ax = 0x6800;
+  r.bx = 1;
+  intcall(0x21, &r);
+}
+
 } // namespace
 
 int main() {
   failed = false;
-  AskMachine(capture);
-  WriteProfile(capture, ToStdout, 0);
+  // Stage by stage, each on the disk before the next one's questions.
+  for (byte s = 0; s < kStages; ++s) {
+    AskStage(capture, s);
+    WriteStage(capture, s, ToStdout, 0);
+    Commit();
+  }
   if (!failed)
     return 0;
   // Lent to DOS like every buffer, so not in read-only data.

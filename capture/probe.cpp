@@ -126,6 +126,7 @@ void AskSystem(CAPTURE &c) {
   c.minute = (byte)r.cx;
   c.second = (byte)(r.dx >> 8);
 
+  Ask(0x21, c.dosver, 0x3000); // for the profile's description
   peekbuf(0xF000, 0xFFF5, c.date, sizeof c.date);
   c.model = peekb(0xF000, 0xFFFE);
   c.submodel = peekb(0xF000, 0xFFFF);
@@ -202,7 +203,6 @@ void AskMouse(CAPTURE &c) {
 
 void AskDos(CAPTURE &c) {
   Ask(0x2F, c.msdos7, 0x4A33);
-  Ask(0x21, c.dosver, 0x3000);
   // The true version with BX as the version call left it, as the page asks.
   Ask(0x21, c.truever, 0x3306, c.dosver.bx);
   Ask(0x21, c.brk, 0x3300);
@@ -348,16 +348,20 @@ void AskNetwork(CAPTURE &c) {
 
 } // namespace
 
+void AskStage(CAPTURE &c, byte stage) {
+  static void (*const kAsk[kStages])(CAPTURE &) = {
+      AskSystem, AskMouse, AskDos,  AskMemory,
+      AskPorts,  AskDisk,  AskCmos, AskNetwork};
+  if (stage == 0) {
+    byte *p = (byte *)&c;
+    for (word i = 0; i < sizeof c; ++i)
+      p[i] = 0;
+  }
+  if (stage < kStages)
+    kAsk[stage](c);
+}
+
 void AskMachine(CAPTURE &c) {
-  byte *p = (byte *)&c;
-  for (word i = 0; i < sizeof c; ++i)
-    p[i] = 0;
-  AskSystem(c);
-  AskMouse(c);
-  AskDos(c);
-  AskMemory(c);
-  AskPorts(c);
-  AskDisk(c);
-  AskCmos(c);
-  AskNetwork(c);
+  for (byte s = 0; s < kStages; ++s)
+    AskStage(c, s);
 }

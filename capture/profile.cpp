@@ -888,25 +888,49 @@ void Tail(const CAPTURE &c) {
 
 } // namespace
 
-void WriteProfile(const CAPTURE &c, CaptureSink sink, void *ctx) {
+void WriteStage(const CAPTURE &c, byte stage, CaptureSink sink, void *ctx) {
   out.sink = sink;
   out.ctx = ctx;
   out.n = 0;
-  Header(c);
-  Bios(c);
-  Dos(c);
-  Video(c);
-  Sysconf(c);
-  Mouse(c);
-  Egari(c);
-  MemoryManagers(c);
-  Ports(c);
-  VideoRom(c);
-  Disk(c);
-  Cmos(c);
-  Network(c);
-  Vectors(c);
-  Rom(c);
-  Tail(c);
+  switch (stage) {
+  case 0:
+    Header(c);
+    Bios(c);
+    Video(c);
+    Sysconf(c);
+    VideoRom(c);
+    Vectors(c);
+    Rom(c);
+    break;
+  case 1:
+    Mouse(c);
+    Egari(c);
+    break;
+  case 2:
+    Dos(c);
+    Tail(c);
+    break;
+  case 3:
+    MemoryManagers(c);
+    break;
+  case 4:
+    Ports(c);
+    break;
+  case 5:
+    Disk(c);
+    break;
+  case 6:
+    Cmos(c);
+    break;
+  case 7:
+    Network(c);
+    P("\n# End of the capture.\n");
+    break;
+  }
   Flush();
+}
+
+void WriteProfile(const CAPTURE &c, CaptureSink sink, void *ctx) {
+  for (byte s = 0; s < kStages; ++s)
+    WriteStage(c, s, sink, ctx);
 }

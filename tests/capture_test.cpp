@@ -426,3 +426,26 @@ TEST(Capture, FullDiskIsAFailure) {
 }
 
 } // namespace
+
+namespace {
+
+// A capture that stops in a stage (the machine hung at a question) has
+// written the stages before it: the profile loads, without the end line.
+TEST(Capture, CutShortStillLoads) {
+  CAPTURE c = Answers();
+  for (byte stop = 1; stop < kStages; ++stop) {
+    std::string text;
+    for (byte s = 0; s < stop; ++s)
+      WriteStage(c, s, ToString, &text);
+    EXPECT_EQ(text.find("# End of the capture."), std::string::npos);
+    try {
+      sim::build_machine(sim::Profile::parse(text, "cut.toml"),
+                         sim::TimeMode::Virtual);
+    } catch (const std::exception &e) {
+      ADD_FAILURE() << "stopped before stage " << int(stop) << ": " << e.what();
+    }
+  }
+  EXPECT_NE(ProfileOf(c).find("\n# End of the capture.\n"), std::string::npos);
+}
+
+} // namespace
