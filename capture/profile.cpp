@@ -683,10 +683,11 @@ void Disk(const CAPTURE &c) {
   const CALLREGS *cd = c.cd;
   const byte cur = (byte)(AL(c.current) + 'A');
   P("\n[disk]\n");
-  if (AL(c.boot) == 0xFF)
-    P("boot = \"none\"\n");
+  const byte boot = (byte)c.boot.dx;
+  if (AL(c.boot) == 0xFF || boot == 0 || boot > 26)
+    P("boot = \"none\"\n"); // a DOS before 4.0, or no drive it can name
   else
-    P("boot = \"%c\"\n", 'A' - 1 + (byte)c.boot.dx);
+    P("boot = \"%c\"\n", 'A' - 1 + boot);
   P("current = \"%c\"\n", cur);
   Num("fixed_disks", c.fixed_disks);
   const CALLREGS &m = c.media;

@@ -332,15 +332,16 @@ const ConverterCase kConverterCases[] = {
      {"[[answer]]\nint = 0x2F\nax = 0xB800\ncx = 0xF041\n"
       "out = { ax = 0xB8FF, bx = 0x0003 }\nnote = \"10Net\"\n"},
      {"note = \"DESQview\""}},
-    {"the current drive: a CD-ROM, media information refused",
+    {"the current drive a CD-ROM, media information refused, no boot drive",
      [](CAPTURE &c) {
        Set(c.cd[0], 0x11FF);
        Set(c.cd[3], 0x1500, 2, 3);
        Set(c.current, 0x1903);
+       Set(c.boot, 0x3305); // a DOS that leaves DL as it was: no drive
        c.media.flags = 1;
        c.media.ax = 0x0001;
      },
-     {"[[disk.drive]]\nletter = \"D\"\nkind = \"cdrom\"\n",
+     {"[[disk.drive]]\nletter = \"D\"\nkind = \"cdrom\"\n", "boot = \"none\"\n",
       "media_error = 0x0001\n",
       "[[disk.drive]]\nletter = \"E\"\nkind = \"cdrom\"\n",
       "[cdrom]\nextension = \"mscdex\"\n"},
