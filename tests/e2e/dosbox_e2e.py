@@ -122,7 +122,8 @@ SCENARIOS = [
 
     # The machine captured by KCAPTURE.COM replays in the simulated PC:
     # every page (both Ports screens) of DOSBox's default machine, without
-    # its XMS driver, with COM2 switched off and with a CD-ROM folder, as
+    # its XMS driver, without its EMS manager, with COM2 switched off and
+    # with a CD-ROM folder, as
     # the profile it writes predicts. The hand-written profiles of those
     # machines show the same screens as the captures.
     ("capture-default", WALK, 0, [],
@@ -130,6 +131,9 @@ SCENARIOS = [
     ("capture-noxms", WALK, 0, [],
      {"capture": True, "same_as": "dosbox-noxms",
       "conf": "[dos]\nxms=false\n"}),
+    ("capture-noems", WALK, 0, [],
+     {"capture": True, "same_as": "dosbox-noems",
+      "conf": "[dos]\nems=false\n"}),
     ("capture-serial2-disabled", WALK, 0, [],
      {"capture": True, "same_as": "dosbox-serial2-disabled",
       "conf": "[serial]\nserial2=disabled\n"}),
