@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "capture/capture.h"
+#include "platform/sim/cmos.h"
 #include "platform/sim/dos.h"
 #include "platform/sim/profile.h"
+#include "platform/sim/uart.h"
 #include "tests/support/sim_run.h"
 
 int kcapture_main();
@@ -21,9 +23,9 @@ using testing_support::MakeMachine;
 
 // What the capture program writes to its redirected standard output on a
 // machine of built-in profile `profile`.
-std::string CaptureOf(const std::string &profile) {
-  auto m = MakeMachine("", profile);
-  sim::Dos *dos = m->find<sim::Dos>();
+std::string CaptureOn(sim::Machine &m) {
+  sim::set_current(&m);
+  sim::Dos *dos = m.find<sim::Dos>();
   dos->redirected = true;
   dos->captured.clear();
   try {
@@ -31,6 +33,11 @@ std::string CaptureOf(const std::string &profile) {
   } catch (const sim::ProgramExit &) {
   }
   return dos->captured;
+}
+
+std::string CaptureOf(const std::string &profile) {
+  auto m = MakeMachine("", profile);
+  return CaptureOn(*m);
 }
 
 // Every menu entry, both Ports screens, the help and the quit prompt, as
@@ -447,6 +454,41 @@ TEST(Capture, CutShortStillLoads) {
     }
   }
   EXPECT_NE(ProfileOf(c).find("\n# End of the capture.\n"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The capture leaves the serial chips as the program leaves them (scratch
+// and line control put back, FIFO control 00h), reads the CMOS with
+// interrupts masked around every index and data pair, never its status
+// register C, writes none of it, and leaves the CMOS of a machine without
+// one alone.
+TEST(Capture, ChangesNoMoreThanTheProgram) {
+  for (const char *profile : {"default", "ports-many", "dosbox"}) {
+    SCOPED_TRACE(profile);
+    auto program = MakeMachine("", profile);
+    Walk(*program, false);
+    auto machine = MakeMachine("", profile);
+    CaptureOn(*machine);
+    const sim::Machine &captured = *machine;
+    auto &after = captured.find<sim::Uarts>()->uarts();
+    auto &want = program->find<sim::Uarts>()->uarts();
+    ASSERT_EQ(after.size(), want.size());
+    for (size_t i = 0; i < after.size(); ++i)
+      EXPECT_TRUE(after[i].r == want[i].r) << after[i].name;
+    const auto &log = captured.find<sim::Cmos>()->accesses();
+    EXPECT_FALSE(log.empty());
+    for (const sim::Cmos::Access &a : log) {
+      EXPECT_TRUE(a.masked);
+      EXPECT_FALSE(a.port == 0x71 && a.write);
+      EXPECT_NE(a.index & 0x7F, 0x0C);
+    }
+  }
+  auto xt = MakeMachine("", "xt-clone");
+  CaptureOn(*xt);
+  EXPECT_TRUE(xt->find<sim::Cmos>()->accesses().empty());
 }
 
 } // namespace
