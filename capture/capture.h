@@ -14,6 +14,7 @@ struct CAPCALL {
   byte vec;
   word set;
   CALLREGS in, out;
+  const char *note; // what the check looks for
 };
 
 struct CAPUART {

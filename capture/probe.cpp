@@ -17,41 +17,45 @@ enum { kAX = 1, kBX = 2, kCX = 4, kDX = 8, kSI = 16, kES = 256, kAH = 512 };
 struct TAIL {
   byte vec;
   word set, ax, bx, cx, dx, si;
+  const char *note;
 };
 
 // Installation checks no device model covers, as the pages make them.
 const TAIL kTail[] = {
-    {0x21, kAX | kCX | kDX, 0x2B00, 0, 0x4445, 0x5351, 0}, // DESQview
-    {0x21, kAX | kBX | kCX | kDX, 0x2B01, 0, 0x4445, 0x5351, 0},
-    {0x16, kAH, 0x7900, 0, 0, 0, 0}, // pcANYWHERE
-    {0x21, kAX | kBX | kCX | kDX, 0x2B44, 0x4D41, 0x7063, 0x4157, 0},
-    {0x2F, kAX, 0x4800, 0, 0, 0, 0},                  // DOSKey
-    {0x2F, kAX | kBX | kCX, 0x4A10, 0, 0xEBAB, 0, 0}, // SmartDrive
-    {0x21, kAX, 0x6601, 0, 0, 0, 0},                  // DISPLAY.SYS
-    {0x2F, kAX, 0xAD02, 0, 0, 0, 0},
-    {0x2F, kAX, 0xAD80, 0, 0, 0, 0}, // KEYB
-    {0x2F, kAX, 0xAD83, 0, 0, 0, 0},
-    {0x2F, kAX, 0xB000, 0, 0, 0, 0}, // GRAFTABL
-    {0x2F, kAX, 0xB700, 0, 0, 0, 0}, // APPEND
-    {0x2F, kAX, 0xB702, 0, 0, 0, 0},
-    {0x21, kAX, 0xE400, 0, 0, 0, 0},                  // DoubleDOS
-    {0x21, kAX | kDX | kES, 0xFF00, 0, 0, 0x0078, 0}, // DOS/4G
-    {0x25, kAX | kSI, 0x00FF, 0, 0, 0, 0x4358},       // PC-CACHE
-    {0x2F, kAX, 0x0100, 0, 0, 0, 0},                  // PRINT
-    {0x2F, kAX, 0x0600, 0, 0, 0, 0},                  // ASSIGN
-    {0x2F, kAX, 0x0800, 0, 0, 0, 0},                  // DRIVER.SYS
-    {0x2F, kAX, 0x1000, 0, 0, 0, 0},                  // SHARE
-    {0x2F, kAX, 0x1400, 0, 0, 0, 0},                  // NLSFUNC
-    {0x2F, kAX | kBX | kCX | kDX, 0x1A00, 0x4156, 0x4154, 0x4152, 0},
-    {0x2F, kAX, 0xBC00, 0, 0, 0, 0}, // EGA.SYS
-    {0x2F, kAX, 0xBC06, 0, 0, 0, 0},
-    {0x2F, kAX, 0x5400, 0, 0, 0, 0},            // POWER.EXE
-    {0x15, kAX | kBX, 0x5300, 0, 0, 0, 0},      // APM
-    {0x2F, kAX | kCX, 0xB800, 0, 0xF041, 0, 0}, // 10Net
-    {0x14, kAH | kBX, 0x6F00, 0xFFFF, 0, 0, 0}, // Conn. Manager
-    {0x2A, kAX | kDX, 0x4147, 0, 0, 0, 0},      // DOS-Net
-    {0x2F, kAX, 0x8000, 0, 0, 0, 0},            // EasyNet
-    {0x2A, kAH, 0x0000, 0, 0, 0, 0},            // network int
+    {0x21, kAX | kCX | kDX, 0x2B00, 0, 0x4445, 0x5351, 0, "DESQview"},
+    {0x21, kAX | kBX | kCX | kDX, 0x2B01, 0, 0x4445, 0x5351, 0,
+     "DESQview version"},
+    {0x16, kAH, 0x7900, 0, 0, 0, 0, "pcANYWHERE III"},
+    {0x21, kAX | kBX | kCX | kDX, 0x2B44, 0x4D41, 0x7063, 0x4157, 0,
+     "pcANYWHERE IV"},
+    {0x2F, kAX, 0x4800, 0, 0, 0, 0, "DOSKey"},
+    {0x2F, kAX | kBX | kCX, 0x4A10, 0, 0xEBAB, 0, 0, "SmartDrive"},
+    {0x21, kAX, 0x6601, 0, 0, 0, 0, "DISPLAY.SYS"},
+    {0x2F, kAX, 0xAD02, 0, 0, 0, 0, "DISPLAY.SYS pages"},
+    {0x2F, kAX, 0xAD80, 0, 0, 0, 0, "KEYB"},
+    {0x2F, kAX, 0xAD83, 0, 0, 0, 0, "KEYB mapping"},
+    {0x2F, kAX, 0xB000, 0, 0, 0, 0, "GRAFTABL"},
+    {0x2F, kAX, 0xB700, 0, 0, 0, 0, "APPEND"},
+    {0x2F, kAX, 0xB702, 0, 0, 0, 0, "APPEND version"},
+    {0x21, kAX, 0xE400, 0, 0, 0, 0, "DoubleDOS"},
+    {0x21, kAX | kDX | kES, 0xFF00, 0, 0, 0x0078, 0, "DOS/4G"},
+    {0x25, kAX | kSI, 0x00FF, 0, 0, 0, 0x4358, "PC-CACHE"},
+    {0x2F, kAX, 0x0100, 0, 0, 0, 0, "PRINT"},
+    {0x2F, kAX, 0x0600, 0, 0, 0, 0, "ASSIGN"},
+    {0x2F, kAX, 0x0800, 0, 0, 0, 0, "DRIVER.SYS"},
+    {0x2F, kAX, 0x1000, 0, 0, 0, 0, "SHARE"},
+    {0x2F, kAX, 0x1400, 0, 0, 0, 0, "NLSFUNC"},
+    {0x2F, kAX | kBX | kCX | kDX, 0x1A00, 0x4156, 0x4154, 0x4152, 0,
+     "AVATAR.SYS"},
+    {0x2F, kAX, 0xBC00, 0, 0, 0, 0, "EGA.SYS"},
+    {0x2F, kAX, 0xBC06, 0, 0, 0, 0, "EGA.SYS version"},
+    {0x2F, kAX, 0x5400, 0, 0, 0, 0, "POWER.EXE"},
+    {0x15, kAX | kBX, 0x5300, 0, 0, 0, 0, "APM"},
+    {0x2F, kAX | kCX, 0xB800, 0, 0xF041, 0, 0, "10Net"},
+    {0x14, kAH | kBX, 0x6F00, 0xFFFF, 0, 0, 0, "Connection Manager"},
+    {0x2A, kAX | kDX, 0x4147, 0, 0, 0, 0, "DOS-Net"},
+    {0x2F, kAX, 0x8000, 0, 0, 0, 0, "EasyNet"},
+    {0x2A, kAH, 0x0000, 0, 0, 0, 0, "network interrupt"},
 };
 
 // INT n with AX and BX loaded, everything else as ClearRegs leaves it.
@@ -214,12 +218,15 @@ void AskDos(CAPTURE &c) {
   c.country.dx = bufoff(c.countryrec, sizeof c.countryrec);
   intcall(0x21, &c.country);
 
+  static_assert(sizeof kTail / sizeof kTail[0] <= kLongTail,
+                "room for every check");
   c.ncalls = 0;
   for (byte i = 0; i < sizeof kTail / sizeof kTail[0]; ++i) {
     const TAIL &t = kTail[i];
     CAPCALL &k = c.calls[c.ncalls++];
     k.vec = t.vec;
     k.set = t.set;
+    k.note = t.note;
     ClearRegs(k.in);
     k.in.ax = t.ax;
     k.in.bx = t.bx;

@@ -840,38 +840,6 @@ void Rom(const CAPTURE &c) {
   VideoMemory(c);
 }
 
-const char *const kTailNotes[] = {"DESQview",
-                                  "DESQview version",
-                                  "pcANYWHERE III",
-                                  "pcANYWHERE IV",
-                                  "DOSKey",
-                                  "SmartDrive",
-                                  "DISPLAY.SYS",
-                                  "DISPLAY.SYS pages",
-                                  "KEYB",
-                                  "KEYB mapping",
-                                  "GRAFTABL",
-                                  "APPEND",
-                                  "APPEND version",
-                                  "DoubleDOS",
-                                  "DOS/4G",
-                                  "PC-CACHE",
-                                  "PRINT",
-                                  "ASSIGN",
-                                  "DRIVER.SYS",
-                                  "SHARE",
-                                  "NLSFUNC",
-                                  "AVATAR.SYS",
-                                  "EGA.SYS",
-                                  "EGA.SYS version",
-                                  "POWER.EXE",
-                                  "APM",
-                                  "10Net",
-                                  "Connection Manager",
-                                  "DOS-Net",
-                                  "EasyNet",
-                                  "network interrupt"};
-
 void Tail(const CAPTURE &c) {
   for (byte i = 0; i < c.ncalls; ++i) {
     const CAPCALL &k = c.calls[i];
@@ -882,8 +850,7 @@ void Tail(const CAPTURE &c) {
       unanswered.ax = (word)(unanswered.ax | 0x00FF);
     if (Same(unanswered, k.out))
       continue;
-    Answer(k.vec, k.set, k.in, k.out,
-           i < sizeof kTailNotes / sizeof kTailNotes[0] ? kTailNotes[i] : "");
+    Answer(k.vec, k.set, k.in, k.out, k.note ? k.note : "");
   }
 }
 
