@@ -54,6 +54,8 @@ UPS = ",".join(["Up"] * 6 + ["PgDn"] + ["Up"] * 5)
 #             scratch folder, "{folder}" the scenario's folder)
 #   run:      the batch lines that start the program (else "KORVANE.COM");
 #             they must end on drive C: so that the exit code can be kept
+# Every menu entry and back (both Ports screens), and quit.
+WALK = "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F10,Y"
 # Hardware, Software, Memory, Video, Disk, and quit.
 VIDEO_DISK = "wait:500,C,wait:1250,Down,Down,Down,Down,F10,Y"
 MOUNT_CD = 'mount d "{folder}" -t cdrom -label KORVCD'
@@ -61,6 +63,10 @@ MOUNT_CD = 'mount d "{folder}" -t cdrom -label KORVCD'
 #   mask:     further (row, first column, last column) regions, 1-based,
 #             masked on every screen of the scenario
 #   files:    {name: size} files of zeros made in the scenario's folder
+#   capture:  the simulated PC's profile is the one KCAPTURE.COM writes in
+#             DOSBox under the same conf and commands (not "profile")
+#   same_as:  with capture: a built-in profile whose screens must equal
+#             the captured one's, step by step (clock and masks aside)
 SCENARIOS = [
     ("quit",
      "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0,
@@ -113,6 +119,26 @@ SCENARIOS = [
     ("press",
      "wait:500,C,wait:1250,Up,N,Down,hold:Up:1,N,hold:Down:1,hold:Down:300,"
      "hold:Up:300,hold:Up:1,N,hold:Down:300,Down,hold:Up:1,F10,Y", 0, []),
+
+    # The machine captured by KCAPTURE.COM replays in the simulated PC:
+    # every page (both Ports screens) of DOSBox's default machine, without
+    # its XMS driver, without its EMS manager, with COM2 switched off and
+    # with a CD-ROM folder, as
+    # the profile it writes predicts. The hand-written profiles of those
+    # machines show the same screens as the captures.
+    ("capture-default", WALK, 0, [],
+     {"capture": True, "same_as": "dosbox"}),
+    ("capture-noxms", WALK, 0, [],
+     {"capture": True, "same_as": "dosbox-noxms",
+      "conf": "[dos]\nxms=false\n"}),
+    ("capture-noems", WALK, 0, [],
+     {"capture": True, "same_as": "dosbox-noems",
+      "conf": "[dos]\nems=false\n"}),
+    ("capture-serial2-disabled", WALK, 0, [],
+     {"capture": True, "same_as": "dosbox-serial2-disabled",
+      "conf": "[serial]\nserial2=disabled\n"}),
+    ("capture-cdrom", WALK, 0, [],
+     {"capture": True, "same_as": "dosbox-cdrom", "commands": [MOUNT_CD]}),
 ]
 
 # Key names of the key script -> X key names.
@@ -626,11 +652,55 @@ def check_state(name, code, before, after):
     return []
 
 
+def capture(args, name, opts):
+    """Runs KCAPTURE.COM in DOSBox (no display) under the scenario's conf
+    and commands; returns the path of the profile it wrote."""
+    folder = os.path.join(args.work, name + "-capture")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    shutil.copy(os.path.join(args.helpers, "KCAPTURE.COM"), folder)
+    conf = None
+    if "conf" in opts:
+        conf = os.path.join(folder, "extra.conf")
+        with open(conf, "w") as f:
+            f.write(opts["conf"])
+    commands = [c.replace("{work}", args.work).replace("{folder}", folder)
+                for c in opts.get("commands", ())]
+    subprocess.run(dosbox_cmd(folder, "KCAPTURE > CAPTURE.TOM", conf, commands)
+                   + ["-c", "exit"], env=dosbox_env(args.work),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=120, check=True)
+    return os.path.join(folder, "CAPTURE.TOM")
+
+
+def same_screens(steps, other, mask=()):
+    """Failures where the screens of other differ from steps'."""
+    for i in sorted(steps):
+        a, b = steps[i], other.get(i)
+        if b is None:
+            return ["step %d: no screen" % i]
+        regions = mask_regions(a, mask)
+        for y in range(ROWS):
+            for x in range(COLS):
+                if a[y][x] != b[y][x] and not masked_cell(x, y, regions):
+                    return ["step %d, row %d, column %d: %r, expected %r"
+                            % (i, y + 1, x + 1, b[y][x], a[y][x])]
+    return []
+
+
 def run_scenario(args, font, xvfb, name, keys, code, timings, opts):
     t0 = time.monotonic()
-    steps, end, sim_code = simulate(args.sim, opts.get("profile", args.profile),
-                                    keys)
     failures = []
+    profile = opts.get("profile", args.profile)
+    if opts.get("capture"):
+        profile = capture(args, name, opts)
+        print("%s: captured %s" % (name, profile), flush=True)
+    steps, end, sim_code = simulate(args.sim, profile, keys)
+    if "same_as" in opts:
+        other = simulate(args.sim, opts["same_as"], keys)[0]
+        failures += ["%s: profile %s against the capture, %s"
+                     % (name, opts["same_as"], f)
+                     for f in same_screens(steps, other, opts.get("mask", ()))]
     if sim_code != code:
         failures.append("simulated PC: exit code %d, expected %d"
                         % (sim_code, code))

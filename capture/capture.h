@@ -1,0 +1,147 @@
+// The machine capture: asks the machine every question the pages ask
+// (AskMachine) and writes the answers as a machine profile for the
+// simulated PC (WriteProfile). KCAPTURE.COM runs both on DOS; the tests run
+// them on the simulated PC and on hand-made answers.
+#ifndef KORVANE_CAPTURE_CAPTURE_H
+#define KORVANE_CAPTURE_CAPTURE_H
+
+#include "console/machine.h"
+
+// One interrupt call of the long tail: the registers that went in (set:
+// which of them the page loads, bit n for register n of CALLREGS order ax,
+// bx, cx, dx, si, di, bp, ds, es) and what came back.
+struct CAPCALL {
+  byte vec;
+  word set;
+  CALLREGS in, out;
+  const char *note; // what the check looks for
+};
+
+struct CAPUART {
+  word base;
+  byte lcr, scratch, lsr, msr;
+  word divisor;
+  byte type; // 0 none, 1 8250, 2 16450, 3 16550, 4 16550A
+};
+
+// Interrupt 33h function answers, in the order the Hardware page asks.
+enum {
+  kMsSys,   // 0070h
+  kMsLog,   // 266Ch
+  kMsBal,   // 1F6Ch
+  kMsHand,  // 216Ch
+  kMsReset, // 0000h
+  kMsVer,   // 0024h
+  kMsType,  // 0025h
+  kMsIni,   // 0034h (ES in bp's place)
+  kMsLang,  // 0023h
+  kMsSpeed, // 001Bh
+  kMsBall,  // 0030h
+  kMsCalls
+};
+
+enum { kLongTail = 32 };
+
+struct CAPTURE {
+  // Date and time of the capture (INT 21h AH=2Ah, 2Ch).
+  word year;
+  byte month, day, hour, minute, second;
+
+  // System ROM and the BIOS data area.
+  char date[8];
+  byte model, submodel;
+  word equipment, memory_kb, com[4], lpt[3];
+  byte timeouts[8]; // 0040h:0078h-007Fh
+  byte kbflags, fixed_disks;
+  byte vmode, vrows;
+  word vcols, vpage, vheight;
+  byte vga, ega;     // INT 10h AX=1A00h answered; AH=12h BL=10h answered
+  byte marks[7][22]; // the vendor marks at kMarks
+  word psp;
+
+  // INT 15h AH=C0h and the table it points at.
+  CALLREGS sysconf;
+  byte systable[35]; // as many bytes as the Hardware page reads
+
+  // Video ROM C000h:0000h-0081h, the Genoa pointer's target, VESA PM.
+  byte rom[0x82];
+  byte genoa[11];
+  CALLREGS vesa;
+
+  // Mouse driver, EGA Register Interface.
+  CALLREGS mouse[kMsCalls];
+  byte msys[10]; // the Mouse Systems block at BX:CX of 0070h
+  word msys_version;
+  byte inipath[128];
+  CALLREGS egari;
+  byte egaver[2];
+
+  // DOS.
+  CALLREGS dosver, truever, msdos7, brk, verify, windows;
+  CALLREGS country;
+  byte countryrec[34];
+
+  // Memory managers.
+  CALLREGS a20, hma, xmscheck, xmsentry, xms[3];
+  FARPTR int67;
+  char emsname[8];
+  CALLREGS ems[4], vcpi[2], dpmi[2], dpms;
+  byte dpmsrec[19];
+
+  // Serial ports, printers, the game port.
+  CAPUART uart[4];
+  byte printers, printer[3];
+  byte game_first;   // first read of port 201h after the write
+  word game_axis[4]; // reads each axis bit stayed 1 (0: never dropped)
+
+  // Disk page.
+  CALLREGS boot, current, space, media, curdir, cd[4];
+  byte mediarec[25];
+  char directory[64];
+
+  // CMOS (0: not asked: a machine the CMOS page finds without one).
+  byte cmos_read;
+  byte cmos[64];
+  byte disktypes[2][16]; // fixed disk table entries of the CMOS's types
+
+  // Network: the IPX driver and its version bytes.
+  CALLREGS ipx;
+  byte ipxver[2];
+
+  // Interrupt vectors 00h-0Fh, 20h, 21h, 24h.
+  FARPTR vectors[19];
+
+  // The long tail of installation checks.
+  byte ncalls;
+  CAPCALL calls[kLongTail];
+};
+
+// Where the vendor marks of the Hardware page lie in the system ROM.
+struct CAPMARK {
+  word off;
+  byte len;
+};
+extern const CAPMARK kMarks[7];
+
+// Asks the machine and fills c. Changes no more machine state than the
+// pages do.
+void AskMachine(CAPTURE &c);
+
+// Receives the profile text, n bytes at a time.
+typedef void (*CaptureSink)(const char *s, word n, void *ctx);
+
+// Writes c as a machine profile.
+void WriteProfile(const CAPTURE &c, CaptureSink sink, void *ctx);
+
+// The same in stages, each stage's questions and then its sections (0:
+// system ROM, BIOS data area, video, vectors; 1 mouse; 2 DOS and the
+// installation checks; 3 memory managers; 4 ports; 5 disk; 6 CMOS; 7
+// network and the end line). Stage 0 clears c. A capture that stops in a
+// stage (a machine that hangs at a question) has written a profile of the
+// stages before it, which loads: what is missing is the simulated PC's
+// defaults, and the "# End of the capture." line is missing too.
+enum { kStages = 8 };
+void AskStage(CAPTURE &c, byte stage);
+void WriteStage(const CAPTURE &c, byte stage, CaptureSink sink, void *ctx);
+
+#endif

@@ -1,0 +1,54 @@
+// KCAPTURE: writes a machine profile of the machine it runs on to standard
+// output (KCAPTURE > MYPC.TOM), for korvane-sim --profile MYPC.TOM.
+#include "capture/capture.h"
+
+namespace {
+
+CAPTURE capture;
+bool failed = false;
+
+// Writes n bytes to DOS handle h; false when not all of them went out (a
+// full disk).
+bool Write(word h, const char *s, word n) {
+  CALLREGS r;
+  ClearRegs(r);
+  r.ax = 0x4000;
+  r.bx = h;
+  r.cx = n;
+  r.dx = bufoff((void *)s, n);
+  intcall(0x21, &r);
+  return !(r.flags & 1) && r.ax == n;
+}
+
+void ToStdout(const char *s, word n, void *) {
+  if (!failed && !Write(1, s, n))
+    failed = true;
+}
+
+// Has DOS put what went to handle 1 on the disk (INT 21h AH=68h, DOS 3.3
+// and later; an older DOS does not know the call, which changes nothing).
+void Commit() {
+  CALLREGS r;
+  ClearRegs(r);
+  r.ax = 0x6800;
+  r.bx = 1;
+  intcall(0x21, &r);
+}
+
+} // namespace
+
+int main() {
+  failed = false;
+  // Stage by stage, each on the disk before the next one's questions.
+  for (byte s = 0; s < kStages; ++s) {
+    AskStage(capture, s);
+    WriteStage(capture, s, ToStdout, 0);
+    Commit();
+  }
+  if (!failed)
+    return 0;
+  // Lent to DOS like every buffer, so not in read-only data.
+  static char msg[] = "KCAPTURE: the profile could not be written whole\r\n";
+  Write(2, msg, sizeof msg - 1);
+  return 1;
+}

@@ -1,0 +1,904 @@
+// Writing the answers as a machine profile: device sections wherever a
+// device model of the simulated PC gives the same answers, scripted
+// answers and memory rows only for the rest.
+#include <stdarg.h>
+
+#include "capture/capture.h"
+#include "console/format.h"
+
+namespace {
+
+// Unicode of the code page 437 characters 80h-FFh.
+const word kHigh437[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA,
+    0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6,
+    0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC,
+    0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC,
+    0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561,
+    0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B,
+    0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568,
+    0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518,
+    0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
+    0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2,
+    0x25A0, 0x00A0,
+};
+
+struct OUTBUF {
+  CaptureSink sink;
+  void *ctx;
+  word n;
+  char buf[128];
+};
+OUTBUF out;
+
+void Flush() {
+  if (out.n)
+    out.sink(out.buf, out.n, out.ctx);
+  out.n = 0;
+}
+
+void Put(char ch, void *) {
+  out.buf[out.n++] = ch;
+  if (out.n == sizeof out.buf)
+    Flush();
+}
+
+void P(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vformat(Put, 0, fmt, ap);
+  va_end(ap);
+}
+
+// A TOML text of n bytes of code page 437.
+void Text(const void *p, word n) {
+  const byte *s = (const byte *)p;
+  Put('"', 0);
+  for (word i = 0; i < n; ++i) {
+    const byte b = s[i];
+    if (b == '"' || b == '\\') {
+      P("\\%c", b);
+    } else if (b < 0x20 || b == 0x7F) {
+      P("\\u%04X", b);
+    } else if (b < 0x80) {
+      Put((char)b, 0);
+    } else {
+      const word u = kHigh437[b - 0x80];
+      if (u < 0x800)
+        P("%c%c", 0xC0 | u >> 6, 0x80 | (u & 0x3F));
+      else
+        P("%c%c%c", 0xE0 | u >> 12, 0x80 | ((u >> 6) & 0x3F),
+          0x80 | (u & 0x3F));
+    }
+  }
+  Put('"', 0);
+}
+
+// The text up to its zero byte (at most n bytes).
+void Zstr(const void *p, word n) {
+  const char *s = (const char *)p;
+  word len = 0;
+  while (len < n && s[len])
+    ++len;
+  Text(s, len);
+}
+
+void Bytes(const byte *s, word n) {
+  P("[");
+  for (word i = 0; i < n; ++i)
+    P(i ? ", 0x%02X" : "0x%02X", s[i]);
+  P("]");
+}
+
+void Key(const char *key) { P("%s = ", key); }
+void Byte(const char *key, byte v) { P("%s = 0x%02X\n", key, v); }
+void Word(const char *key, word v) { P("%s = 0x%04X\n", key, v); }
+void Num(const char *key, word v) { P("%s = %u\n", key, v); }
+void Flag(const char *key, bool v) {
+  P("%s = %s\n", key, v ? "true" : "false");
+}
+void Addr(const char *key, word seg, word off) {
+  P("%s = \"%04X:%04X\"\n", key, seg, off);
+}
+// A version "M.NN" of a major and a minor number.
+void Version(const char *key, byte major, byte minor) {
+  P("%s = \"%u.%02u\"\n", key, major, minor);
+}
+byte UnBCD(byte b) { return (byte)((b >> 4) * 10 + (b & 0x0F)); }
+bool IsBCD(byte b) { return (b >> 4) < 10 && (b & 0x0F) < 10; }
+// A packed-BCD version word (major in the high byte).
+void BcdVersion(const char *key, word v) {
+  Version(key, UnBCD((byte)(v >> 8)), UnBCD((byte)v));
+}
+
+// The registers a question starts from, as ClearRegs leaves them on the
+// machine captured (DS and ES its program's segment).
+void Blank(CALLREGS &r, word psp) {
+  r.ax = r.bx = r.cx = r.dx = r.si = r.di = r.bp = r.flags = 0;
+  r.ds = r.es = psp;
+}
+
+bool Carry(const CALLREGS &r) { return (r.flags & 1) != 0; }
+byte AH(const CALLREGS &r) { return (byte)(r.ax >> 8); }
+byte AL(const CALLREGS &r) { return (byte)r.ax; }
+
+const word *Reg(const CALLREGS &r, byte i) { return &r.ax + i; }
+const char *const kRegNames[9] = {"ax", "bx", "cx", "dx", "si",
+                                  "di", "bp", "ds", "es"};
+
+bool Same(const CALLREGS &a, const CALLREGS &b) {
+  for (byte i = 0; i < 9; ++i)
+    if (*Reg(a, i) != *Reg(b, i))
+      return false;
+  return Carry(a) == Carry(b);
+}
+
+// A scripted answer: the registers of `set` matched (bit 9: AH alone), the
+// ones that came back changed set, and the carry.
+void Answer(byte vec, word set, const CALLREGS &in, const CALLREGS &res,
+            const char *note) {
+  P("\n[[answer]]\nint = 0x%02X\n", vec);
+  if (set & 0x200)
+    Byte("ah", AH(in));
+  for (byte i = 0; i < 9; ++i)
+    if (set & (1 << i))
+      Word(kRegNames[i], *Reg(in, i));
+  bool first = true;
+  for (byte i = 0; i < 9; ++i)
+    if (*Reg(in, i) != *Reg(res, i)) {
+      P(first ? "out = { %s = 0x%04X" : ", %s = 0x%04X", kRegNames[i],
+        *Reg(res, i));
+      first = false;
+    }
+  if (Carry(res)) {
+    P(first ? "out = { carry = true" : ", carry = true");
+    first = false;
+  }
+  if (!first)
+    P(" }\n");
+  P("note = \"%s\"\n", note);
+}
+
+bool AllZero(const byte *p, word n) {
+  for (word i = 0; i < n; ++i)
+    if (p[i])
+      return false;
+  return true;
+}
+
+void Memory(word seg, word off, const byte *p, word n, const char *note) {
+  bool text = true;
+  for (word i = 0; i < n; ++i)
+    text = text && p[i] >= 0x20 && p[i] < 0x7F;
+  P("\n[[memory]]\nat = \"%04X:%04X\"\n%s = ", seg, off,
+    text ? "text" : "bytes");
+  if (text)
+    Text(p, n);
+  else
+    Bytes(p, n);
+  P("\nnote = \"%s\"\n", note);
+}
+
+// ---------------------------------------------------------------------
+void Header(const CAPTURE &c) {
+  P("# Captured by KCAPTURE on %04u-%02u-%02u %02u:%02u:%02u from the machine "
+    "it ran on:\n# what System Korvane's pages ask of it (ROM marks, BIOS "
+    "data area, DOS, drivers,\n# ports, CMOS). Run it with: korvane-sim "
+    "--profile FILE\n",
+    c.year, c.month, c.day, c.hour, c.minute, c.second);
+  P("description = \"Captured %04u-%02u-%02u: BIOS ", c.year, c.month, c.day);
+  for (byte i = 0; i < 8; ++i) {
+    const char ch = c.date[i];
+    Put(ch >= 0x20 && ch < 0x7F && ch != '"' && ch != '\\' ? ch : '?', 0);
+  }
+  P(", DOS %u.%02u\"\n", AL(c.dosver), AH(c.dosver));
+  P("\n[clock]\nstart = \"%04u-%02u-%02u %02u:%02u:%02u\"\n", c.year, c.month,
+    c.day, c.hour, c.minute, c.second);
+}
+
+void Bios(const CAPTURE &c) {
+  P("\n[bios]\ndate = ");
+  Text(c.date, 8);
+  P("\n");
+  Byte("model", c.model);
+  Byte("submodel", c.submodel);
+  Word("equipment", c.equipment);
+  Num("memory_kb", c.memory_kb);
+  byte n = 4;
+  while (n && !c.com[n - 1])
+    --n;
+  P("com = [");
+  for (byte i = 0; i < n; ++i)
+    P(i ? ", 0x%X" : "0x%X", c.com[i]);
+  n = 3;
+  while (n && !c.lpt[n - 1])
+    --n;
+  P("]\nlpt = [");
+  for (byte i = 0; i < n; ++i)
+    P(i ? ", 0x%X" : "0x%X", c.lpt[i]);
+  P("]\n\n[keyboard]\n");
+  Byte("flags", c.kbflags);
+}
+
+void Dos(const CAPTURE &c) {
+  P("\n[dos]\n");
+  Word("psp", c.psp);
+  Version("version", AL(c.dosver), AH(c.dosver));
+  Byte("oem", (byte)(c.dosver.bx >> 8));
+  P("serial = 0x%02X%04X\n", c.dosver.bx & 0xFF, c.dosver.cx);
+  if (c.truever.bx == c.dosver.bx)
+    P("true_version = \"none\"\n");
+  else
+    Version("true_version", (byte)c.truever.bx, (byte)(c.truever.bx >> 8));
+  Flag("msdos7", c.msdos7.ax == 0);
+  Flag("break", (byte)c.brk.dx != 0);
+  Byte("verify", AL(c.verify));
+
+  if (c.windows.ax == 0) {
+    P("\n[windows]\n");
+    Num("mode", c.windows.cx);
+    Version("version", (byte)(c.windows.bx >> 8), (byte)c.windows.bx);
+  }
+
+  P("\n[country]\n");
+  if (Carry(c.country)) {
+    Word("error", c.country.ax);
+    return;
+  }
+  const byte *r = c.countryrec;
+  Num("code", c.country.bx);
+  Num("date_format", (word)(r[0] | r[1] << 8));
+  Key("currency_symbol");
+  Zstr(r + 2, 5);
+  static const char *const kSeps[5] = {"thousands", "decimal", "date_sep",
+                                       "time_sep", "list_sep"};
+  static const byte kAt[5] = {0x07, 0x09, 0x0B, 0x0D, 0x16};
+  for (byte i = 0; i < 5; ++i) {
+    P("\n");
+    Key(kSeps[i]);
+    Zstr(r + kAt[i], 1);
+  }
+  P("\n");
+  Num("currency_format", r[0x0F]);
+  Num("digits", r[0x10]);
+  Byte("time_format", r[0x11]);
+}
+
+const byte kModeCols40[] = {0, 1, 4, 5, 0x0D, 0x13};
+struct MODEPAGE {
+  byte mode;
+  word page;
+};
+const MODEPAGE kPages[] = {
+    {0, 2048},     {1, 2048},     {2, 4096},     {3, 4096},     {7, 4096},
+    {4, 16384},    {5, 16384},    {6, 16384},    {0x0D, 8192},  {0x0E, 16384},
+    {0x0F, 32768}, {0x10, 32768}, {0x11, 40960}, {0x12, 40960}, {0x13, 64000}};
+
+void Video(const CAPTURE &c) {
+  P("\n[video]\nadapter = \"%s\"\n", c.vga          ? "vga"
+                                     : c.ega        ? "ega"
+                                     : c.vmode == 7 ? "mda"
+                                                    : "cga");
+  Num("mode", c.vmode);
+  Num("rows", c.vrows ? (word)(c.vrows + 1) : 0);
+  Num("char_height", (byte)c.vheight);
+  P("\n# The program starts on a cleared screen, as after CLS.\n[screen]\n"
+    "lines = []\ncursor = [1, 1]\n");
+}
+
+// The columns and page size the BIOS keeps, where the mode's usual figures
+// are not what the machine has.
+void VideoMemory(const CAPTURE &c) {
+  word cols = 80, page = 0;
+  for (byte m : kModeCols40)
+    if (m == c.vmode)
+      cols = 40;
+  for (const MODEPAGE &p : kPages)
+    if (p.mode == c.vmode)
+      page = p.page;
+  if (c.vcols != cols)
+    Memory(0x40, 0x4A, (const byte *)&c.vcols, 2, "columns");
+  if (c.vpage != page)
+    Memory(0x40, 0x4C, (const byte *)&c.vpage, 2, "page size");
+  if (c.vheight >> 8)
+    Memory(0x40, 0x85, (const byte *)&c.vheight, 2, "character height");
+}
+
+void Sysconf(const CAPTURE &c) {
+  const CALLREGS &r = c.sysconf;
+  if (Carry(r)) {
+    P("\n[sysconf]\nsupported = false\n");
+    if (AH(r) != 0x86)
+      Byte("error", AH(r));
+    return;
+  }
+  if (AH(r) != 0) {
+    CALLREGS in;
+    Blank(in, c.psp);
+    in.ax = 0xC000;
+    Answer(0x15, 0x200, in, r, "configuration: failed");
+    return;
+  }
+  const byte *t = c.systable;
+  P("\n[sysconf]\n");
+  Addr("at", r.es, r.bx);
+  const word length = (word)(t[0] | t[1] << 8);
+  Num("length", length);
+  Byte("model", t[2]);
+  Byte("submodel", t[3]);
+  Byte("revision", t[4]);
+  Key("features");
+  Bytes(t + 5, 5);
+  P("\n");
+  const word full = (word)(length + 2), most = sizeof c.systable;
+  word n = length < most && full < most ? full : most;
+  while (n > 10 && !t[n - 1])
+    --n;
+  if (n > 10) {
+    Key("tail");
+    Bytes(t + 10, (word)(n - 10));
+    P("\n");
+  }
+}
+
+bool Unanswered(const CAPTURE &c, byte i) {
+  CALLREGS in = c.mouse[i];
+  static const word kFn[kMsCalls] = {0x0070, 0x266C, 0x1F6C, 0x216C,
+                                     0x0000, 0x0024, 0x0025, 0x0034,
+                                     0x0023, 0x001B, 0x0030};
+  Blank(in, c.psp);
+  in.ax = kFn[i];
+  if (i == kMsSys)
+    in.bx = 0xABCD;
+  if (i == kMsIni)
+    in.es = 0;
+  return Same(in, c.mouse[i]);
+}
+
+void MouseRow(const CAPTURE &c, byte i, const char *note) {
+  CALLREGS in = c.mouse[i];
+  Blank(in, c.psp);
+  in.ax = c.mouse[i].ax;
+  static const word kFn[kMsCalls] = {0x0070, 0x266C, 0x1F6C, 0x216C,
+                                     0x0000, 0x0024, 0x0025, 0x0034,
+                                     0x0023, 0x001B, 0x0030};
+  in.ax = kFn[i];
+  P("\n[[answer]]\nint = 0x33\nax = 0x%04X\nnote = \"%s\"\n", in.ax, note);
+}
+
+void Mouse(const CAPTURE &c) {
+  const CALLREGS *m = c.mouse;
+  if (m[kMsReset].ax != 0xFFFF)
+    return; // no driver: nothing answers INT 33h
+  const bool msys = m[kMsSys].ax == 0xABCD, logi = m[kMsLog].bx == 0x5353;
+  P("\n[mouse]\ndriver = \"%s\"\n", msys   ? "mouse-systems"
+                                    : logi ? "logitech"
+                                           : "microsoft");
+  if (msys)
+    Version("version", (byte)(c.msys_version >> 8), (byte)c.msys_version);
+  else if (logi)
+    Version("version", (byte)(m[kMsLog].cx >> 8), (byte)m[kMsLog].cx);
+  else if (!Unanswered(c, kMsVer))
+    BcdVersion("version", m[kMsVer].bx);
+  Word("buttons", m[kMsReset].bx);
+  if (!Unanswered(c, kMsVer)) {
+    Num("type", (byte)(m[kMsVer].cx >> 8));
+    Num("irq", (byte)m[kMsVer].cx);
+  }
+  if (!Unanswered(c, kMsLang))
+    Num("language", m[kMsLang].bx);
+  if (!Unanswered(c, kMsSpeed)) {
+    Num("horizontal_speed", m[kMsSpeed].bx);
+    Num("vertical_speed", m[kMsSpeed].cx);
+    Num("double_speed_threshold", m[kMsSpeed].dx);
+  }
+  if (!Unanswered(c, kMsBall))
+    Flag("ballpoint", m[kMsBall].ax == 0);
+  if (!Unanswered(c, kMsType))
+    Word("driver_flags", m[kMsType].ax);
+  const bool ini = !Unanswered(c, kMsIni);
+  if (ini && m[kMsIni].es != c.psp) {
+    Key("ini_path");
+    Zstr(c.inipath, 127);
+    P("\n");
+  }
+  if (logi) {
+    static const char *const kBal[4] = {"off", "low", "high", "other"};
+    const word bx = m[kMsBal].bx, cx = m[kMsBal].cx;
+    P("ballistics = \"%s\"\n", kBal[bx == 0   ? 0
+                                    : cx == 1 ? 1
+                                    : cx == 2 ? 2
+                                              : 3]);
+    P("hand = \"%s\"\n", m[kMsHand].bx ? "left" : "right");
+  }
+  // The driver's resident data: where its answers point, or else a place
+  // clear of the program.
+  if (msys) {
+    Addr("data_at", m[kMsSys].bx, m[kMsSys].cx);
+  } else if (ini && m[kMsIni].es != c.psp) {
+    const dword at = ((dword)m[kMsIni].es << 4) + m[kMsIni].dx - 0x20;
+    Addr("data_at", (word)(at >> 4), (word)(at & 0x0F));
+  } else {
+    Addr("data_at", c.psp >= 0x2000 ? 0x0E00 : (word)(c.psp + 0x1000), 0);
+  }
+  if (Unanswered(c, kMsVer))
+    MouseRow(c, kMsVer, "version: not answered");
+  if (Unanswered(c, kMsLang))
+    MouseRow(c, kMsLang, "language: not answered");
+  if (Unanswered(c, kMsType))
+    MouseRow(c, kMsType, "driver type: not answered");
+  if (Unanswered(c, kMsBall))
+    MouseRow(c, kMsBall, "BallPoint status: not answered");
+  if (!ini)
+    MouseRow(c, kMsIni, "settings-file path: not answered");
+  if (Unanswered(c, kMsSpeed))
+    MouseRow(c, kMsSpeed, "speeds: not answered");
+}
+
+void Egari(const CAPTURE &c) {
+  if (c.egari.bx == 0)
+    return;
+  P("\n[egari]\n");
+  if (IsBCD(c.egaver[0]) && IsBCD(c.egaver[1]))
+    Version("version", UnBCD(c.egaver[0]), UnBCD(c.egaver[1]));
+  Addr("at", c.egari.es, c.egari.bx);
+}
+
+void MemoryManagers(const CAPTURE &c) {
+  if (AL(c.xmscheck) == 0x80) {
+    const CALLREGS *x = c.xms;
+    P("\n[xms]\n");
+    Addr("entry", c.xmsentry.es, c.xmsentry.bx);
+    BcdVersion("version", x[0].ax);
+    BcdVersion("revision", x[0].bx);
+    Flag("hma", x[0].dx != 0);
+    Flag("a20", x[1].ax != 0);
+    Num("free_kb", x[2].dx);
+    Num("largest_kb", x[2].ax);
+    if ((byte)x[2].bx)
+      Byte("error", (byte)x[2].bx);
+  }
+  if (AL(c.a20) == 0x43) {
+    P("\n[a20]\n");
+    Num("handler", (byte)c.a20.bx);
+    Num("speed", (byte)(c.a20.bx >> 8));
+  }
+  const CALLREGS &h = c.hma;
+  P("\n[hma]\n");
+  if (h.bx == 0 && h.es == c.psp && h.di == 0) {
+    Flag("query", false);
+  } else {
+    Num("free", h.bx);
+    const word at = (word)(0x10000UL - h.bx);
+    if (h.es != 0xFFFF || h.di != (h.bx ? at : 0xFFFF))
+      Addr("at", h.es, h.di);
+  }
+
+  const bool vector = c.int67.seg != 0 || c.int67.off != 0;
+  const bool emm = vector && c.emsname[0] == 'E' && c.emsname[1] == 'M' &&
+                   c.emsname[2] == 'M';
+  if (emm) {
+    const CALLREGS *e = c.ems;
+    P("\n[ems]\n");
+    Addr("at", c.int67.seg, c.int67.off);
+    bool standard = true;
+    for (byte i = 0; i < 8; ++i)
+      standard = standard && c.emsname[i] == "EMMXXXX0"[i];
+    if (!standard) {
+      Key("name");
+      Text(c.emsname, 8);
+      P("\n");
+    } else if (AH(e[0])) {
+      Byte("status", AH(e[0]));
+    } else {
+      Byte("version", AL(e[3]));
+      Word("frame", e[1].bx);
+      Num("total_pages", e[2].dx);
+      Num("free_pages", e[2].bx);
+    }
+  }
+  if (vector && AH(c.vcpi[1]) == 0) {
+    P("\n[vcpi]\n");
+    if (AH(c.vcpi[0]))
+      Byte("error", AH(c.vcpi[0]));
+    else
+      Version("version", (byte)(c.vcpi[0].bx >> 8), (byte)c.vcpi[0].bx);
+    Num("free_pages", c.vcpi[1].dx);
+  }
+  if (c.dpmi[1].ax == 0) {
+    const CALLREGS &d = c.dpmi[1];
+    P("\n[dpmi]\n");
+    Version("version", (byte)(d.dx >> 8), (byte)d.dx);
+    Num("cpu", (byte)d.cx);
+    Word("flags", d.bx);
+    Num("private_paras", d.si);
+    Addr("entry", d.es, d.di);
+    Flag("protected_mode", c.dpmi[0].ax == 0);
+  }
+  const byte *r = c.dpmsrec;
+  if (r[0] == 'D' && r[1] == 'P' && r[2] == 'M' && r[3] == 'S') {
+    P("\n[dpms]\n");
+    Version("version", r[5], r[4]);
+    Key("oem");
+    Zstr(r + 6, 8);
+    P("\n");
+    Version("oem_version", r[15], r[14]);
+    Word("flags", (word)(r[16] | r[17] << 8));
+    Num("cpu", r[18]);
+    if (c.dpms.es != c.psp)
+      Addr("record_at", c.dpms.es, c.dpms.di);
+  }
+  if (!emm)
+    P("\n[[vector]]\nn = 0x67\nat = \"%04X:%04X\"\n", c.int67.seg, c.int67.off);
+}
+
+void Ports(const CAPTURE &c) {
+  static const char *const kTypes[5] = {"none", "8250", "16450", "16550",
+                                        "16550A"};
+  for (byte i = 0; i < 4; ++i) {
+    const CAPUART &u = c.uart[i];
+    if (!u.base)
+      continue;
+    P("\n[serial.com%u]\n", i + 1);
+    Word("base", u.base);
+    P("type = \"%s\"\n", kTypes[u.type]);
+    if (!u.type)
+      continue;
+    Num("divisor", u.divisor);
+    Byte("lcr", u.lcr);
+    Byte("lsr", u.lsr);
+    Byte("msr", u.msr);
+    if (u.type > 1)
+      Byte("scratch", u.scratch);
+  }
+  if (c.printers) {
+    P("\n[printer]\nstatus = ");
+    Bytes(c.printer, c.printers);
+    P("\n");
+  }
+  byte n = 0;
+  for (byte a = 0; a < 4; ++a)
+    if (c.game_axis[a])
+      n = (byte)(a + 1);
+  if (c.game_first != 0xFF || n) {
+    P("\n[gameport]\naxes = [");
+    for (byte a = 0; a < n; ++a) {
+      const word v = !(c.game_first & (1 << a)) ? 1
+                     : c.game_axis[a]           ? c.game_axis[a]
+                                                : 0xFFFF;
+      P(a ? ", %u" : "%u", v);
+    }
+    P("]\n");
+    Byte("buttons", (byte)(c.game_first & 0xF0));
+  }
+}
+
+// The video ROM bytes the Video page reads, as the video_rom model of the
+// chipset found would have them; rows for any that differ.
+void VideoRom(const CAPTURE &c) {
+  const byte *rom = c.rom;
+  auto at = [rom](word off, const char *s) {
+    for (word i = 0; s[i]; ++i)
+      if (rom[off + i] != (byte)s[i])
+        return false;
+    return true;
+  };
+  const word genoa = (word)(rom[0x37] | rom[0x38] << 8);
+  const char *chip = "none";
+  if (at(0x1E, "IBM") && at(0x3F, "S3 86C764"))
+    chip = "s3";
+  else if (at(0x31, "761295520"))
+    chip = "ati";
+  else if (at(0x25, "AHEAD"))
+    chip = "ahead";
+  else if (at(0x7D, "VGA="))
+    chip = "paradise";
+  else if (at(0x08, "OAK VGA"))
+    chip = "oak";
+  else if (genoa >= 3 && genoa <= 0xFFFC && c.genoa[0] == 0x77 &&
+           c.genoa[2] == 0x99 && c.genoa[3] == 0x66)
+    chip = "genoa";
+
+  byte model[sizeof c.rom], gmodel[sizeof c.genoa];
+  for (word i = 0; i < sizeof model; ++i)
+    model[i] = 0;
+  for (word i = 0; i < sizeof gmodel; ++i)
+    gmodel[i] = 0;
+  model[0] = 0x55;
+  model[1] = 0xAA;
+  model[2] = 0x40;
+  auto put = [&model](word off, const char *s, word n) {
+    for (word i = 0; i < n; ++i)
+      model[off + i] = (byte)s[i];
+  };
+  P("\n[video_rom]\nchipset = \"%s\"\n", chip);
+  if (chip[0] == 's') {
+    put(0x1E, "IBM", 4);
+    put(0x3F, "S3 86C764", 10);
+  } else if (chip[0] == 'a' && chip[1] == 't') {
+    put(0x31, "761295520", 9);
+    put(0x40, (const char *)rom + 0x40, 2);
+    model[0x43] = rom[0x43];
+    Key("ati_adapter");
+    Text(rom + 0x40, 2);
+    P("\n");
+    Byte("ati_model", rom[0x43]);
+  } else if (chip[0] == 'a') {
+    put(0x25, "AHEAD", 5);
+  } else if (chip[0] == 'p') {
+    put(0x7D, "VGA=", 4);
+  } else if (chip[0] == 'o') {
+    put(0x08, "OAK VGA", 7);
+  } else if (chip[0] == 'g') {
+    model[0x37] = (byte)genoa;
+    model[0x38] = (byte)(genoa >> 8);
+    Byte("genoa_model", c.genoa[1]);
+    Word("genoa_at", genoa);
+  }
+  if (chip[0] == 'g') {
+    const byte sig[4] = {0x77, c.genoa[1], 0x99, 0x66};
+    for (word i = 0; i < 4; ++i) {
+      gmodel[i] = sig[i];
+      if (genoa + i < sizeof model)
+        model[genoa + i] = sig[i];
+    }
+  }
+  for (word i = 0; i < sizeof gmodel; ++i)
+    if ((word)(genoa + i) < sizeof model)
+      gmodel[i] = model[genoa + i];
+  if (c.vesa.ax == 0x004F) {
+    Byte("vesa_pm", (byte)c.vesa.bx);
+    Byte("vesa_pm_states", (byte)(c.vesa.bx >> 8));
+  } else {
+    CALLREGS in;
+    Blank(in, c.psp);
+    in.ax = 0x4F10;
+    if (!Same(in, c.vesa))
+      Answer(0x10, 1, in, c.vesa, "VESA power management");
+  }
+
+  // The ranges the page reads: chipset signatures, the Genoa pointer.
+  static const byte kRead[7][2] = {{0x08, 7}, {0x25, 5}, {0x31, 9}, {0x40, 2},
+                                   {0x43, 1}, {0x7D, 4}, {0x37, 2}};
+  for (const auto &r : kRead) {
+    bool same = true;
+    for (byte i = 0; i < r[1]; ++i)
+      same = same && model[r[0] + i] == rom[r[0] + i];
+    if (!same)
+      Memory(0xC000, r[0], rom + r[0], r[1], "video ROM");
+  }
+  bool same = true;
+  for (byte i = 0; i < sizeof gmodel; ++i)
+    same = same && gmodel[i] == c.genoa[i];
+  if (!same)
+    Memory(0xC000, genoa, c.genoa, sizeof c.genoa,
+           "where the Genoa pointer points");
+}
+
+void Disk(const CAPTURE &c) {
+  const CALLREGS *cd = c.cd;
+  const byte cur = (byte)(AL(c.current) + 'A');
+  P("\n[disk]\n");
+  const byte boot = (byte)c.boot.dx;
+  if (AL(c.boot) == 0xFF || boot == 0 || boot > 26)
+    P("boot = \"none\"\n"); // a DOS before 4.0, or no drive it can name
+  else
+    P("boot = \"%c\"\n", 'A' - 1 + boot);
+  P("current = \"%c\"\n", cur);
+  Num("fixed_disks", c.fixed_disks);
+  const CALLREGS &m = c.media;
+  const bool carry = Carry(m);
+  P("media_call = \"%s\"\n", carry && m.ax == 0x6900             ? "carry"
+                             : !carry && AllZero(c.mediarec, 25) ? "none"
+                                                                 : "yes");
+  const bool ext = AL(cd[0]) == 0xFF;
+  const byte first = (byte)('A' + cd[3].cx), count = ext ? (byte)cd[3].bx : 0;
+  P("\n[[disk.drive]]\nletter = \"%c\"\n", cur);
+  P("kind = \"%s\"\n", cur >= first && cur < first + count ? "cdrom"
+                       : cur < 'C'                         ? "floppy"
+                                                           : "fixed");
+  Num("bytes_per_sector", c.space.cx);
+  Num("sectors_per_cluster", c.space.ax);
+  Num("clusters", c.space.dx);
+  Num("free_clusters", c.space.bx);
+  if (carry && m.ax != 0x6900) {
+    Word("media_error", m.ax);
+  } else if (!carry) {
+    Key("label");
+    Text(c.mediarec + 6, 11);
+    P("\n");
+    Key("file_system");
+    Text(c.mediarec + 17, 8);
+    P("\nserial = 0x%02X%02X%02X%02X\n", c.mediarec[5], c.mediarec[4],
+      c.mediarec[3], c.mediarec[2]);
+  }
+  Key("directory");
+  Zstr(c.directory, 64);
+  P("\n");
+  for (byte i = 0; i < count && first + i <= 'Z'; ++i)
+    if (first + i != cur)
+      P("\n[[disk.drive]]\nletter = \"%c\"\nkind = \"cdrom\"\n", first + i);
+
+  if (ext || cd[2].bx == 0xABCD) {
+    P("\n[cdrom]\nextension = \"%s\"\n",
+      cd[2].bx == 0xABCD ? "corelcdx" : "mscdex");
+    Version("version", (byte)(cd[1].bx >> 8), (byte)cd[1].bx);
+  } else if (AL(cd[0])) {
+    CALLREGS in;
+    Blank(in, c.psp);
+    in.ax = 0x1100;
+    Answer(0x2F, 1, in, cd[0], "CD-ROM extension check");
+  }
+}
+
+void Cmos(const CAPTURE &c) {
+  if (!c.cmos_read) {
+    P("\n[cmos]\npresent = false\n");
+    return;
+  }
+  const byte *r = c.cmos;
+  bool floating = true; // every register reads FFh: no CMOS behind the ports
+  for (byte a = 0; a < 64; ++a)
+    floating = floating && (a == 0x0C || r[a] == 0xFF);
+  if (floating) {
+    P("\n[cmos]\npresent = false\n");
+    return;
+  }
+  const bool ps2 = !Carry(c.sysconf) && !AH(c.sysconf) && c.systable[2] == 0xF8;
+  const bool h24 = (r[0x0B] & 0x02) != 0;
+  P("\n[cmos]\nlayout = \"%s\"\n", ps2 ? "ps2" : "at");
+  Num("hour_mode", h24 ? 24 : 12);
+  Flag("battery", (r[0x0D] & 0x80) != 0);
+  Byte("diagnostics", r[0x0E]);
+  Byte("floppy", r[0x10]);
+  Byte("equipment", r[0x14]);
+  Num("base_kb", (word)(r[0x15] | r[0x16] << 8));
+  Num("extended_kb", (word)(r[0x17] | r[0x18] << 8));
+  const byte lo = ps2 ? 0x32 : 0x2F, hi = ps2 ? 0x33 : 0x2E;
+  Word("checksum", (word)(r[lo] | r[hi] << 8));
+  // Every other byte the keys above do not give, as the machine has it.
+  bool any = false;
+  for (byte a = 0x0A; a < 0x40; ++a) {
+    byte model = 0;
+    if (a == 0x0C || a == 0x0D || a == 0x0E || a == 0x10 || a == lo ||
+        a == hi || (a >= 0x14 && a <= 0x18) || a == (ps2 ? 0x37 : 0x32))
+      continue;
+    if (a == 0x0A)
+      model = 0x26;
+    else if (a == 0x0B)
+      model = h24 ? 0x02 : 0x00;
+    else if (a == 0x30 || a == 0x31)
+      model = r[a - 0x19];
+    const byte v = a == 0x0A ? (byte)(r[a] & 0x7F) : r[a];
+    if (v == model)
+      continue;
+    if (!any)
+      P("\n[cmos.set]\n");
+    any = true;
+    P("0x%02X = 0x%02X\n", a, v);
+  }
+
+  P("\n[disk_table]\nstandard = false\n");
+  byte types[2];
+  for (byte d = 0; d < 2; ++d) {
+    const byte *e = c.disktypes[d];
+    byte &type = types[d];
+    if (ps2) {
+      type = r[0x11 + d];
+    } else {
+      type = (byte)(d ? r[0x12] & 0x0F : r[0x12] >> 4);
+      if (type == 0x0F)
+        type = r[0x19 + d];
+    }
+    if (AllZero(e, 16) || (d == 1 && type == types[0]))
+      continue;
+    P("\n[[disk_table.type]]\nn = %u\n", type);
+    Num("cylinders", (word)(e[0] | e[1] << 8));
+    Num("heads", e[2]);
+    Word("precomp", (word)(e[5] | e[6] << 8));
+    Num("landing", (word)(e[0x0C] | e[0x0D] << 8));
+    Num("sectors", e[0x0E]);
+  }
+}
+
+void Network(const CAPTURE &c) {
+  if (AL(c.ipx) != 0xFF)
+    return;
+  P("\n[ipx]\ninstalled = true\n");
+  if (c.ipx.bx != 0) {
+    Version("version", c.ipxver[0], c.ipxver[1]);
+    Addr("at", c.ipx.es, c.ipx.bx);
+  } else {
+    Addr("at", c.ipx.es, 0x0010);
+    if (!AllZero(c.ipxver, 2))
+      Memory(c.ipx.es, 0, c.ipxver, 2, "IPX version bytes");
+  }
+}
+
+void Vectors(const CAPTURE &c) {
+  static const byte kVec[19] = {0,  1,  2,  3,  4,  5,  6,    7,    8,   9,
+                                10, 11, 12, 13, 14, 15, 0x20, 0x21, 0x24};
+  P("\n# Interrupt vectors the IRQ page shows and names the owners by.\n");
+  for (byte i = 0; i < 19; ++i)
+    P("[[vector]]\nn = 0x%02X\nat = \"%04X:%04X\"\n", kVec[i], c.vectors[i].seg,
+      c.vectors[i].off);
+}
+
+void Rom(const CAPTURE &c) {
+  for (byte i = 0; i < 7; ++i)
+    if (!AllZero(c.marks[i], kMarks[i].len))
+      Memory(0xF000, kMarks[i].off, c.marks[i], kMarks[i].len, "system ROM");
+  const byte *t = c.timeouts;
+  if (t[0] != 20 || t[1] != 20 || t[2] != 20)
+    Memory(0x40, 0x78, t, 3, "printer time-outs");
+  if (t[4] != 1 || t[5] != 1 || t[6] != 1 || t[7] != 1)
+    Memory(0x40, 0x7C, t + 4, 4, "serial time-outs");
+  VideoMemory(c);
+}
+
+void Tail(const CAPTURE &c) {
+  for (byte i = 0; i < c.ncalls; ++i) {
+    const CAPCALL &k = c.calls[i];
+    // Nobody answering leaves the registers as they were, except for the
+    // invalid dates of the DESQview check, which DOS refuses itself.
+    CALLREGS unanswered = k.in;
+    if (k.vec == 0x21 && AH(k.in) == 0x2B)
+      unanswered.ax = (word)(unanswered.ax | 0x00FF);
+    if (Same(unanswered, k.out))
+      continue;
+    Answer(k.vec, k.set, k.in, k.out, k.note ? k.note : "");
+  }
+}
+
+} // namespace
+
+void WriteStage(const CAPTURE &c, byte stage, CaptureSink sink, void *ctx) {
+  out.sink = sink;
+  out.ctx = ctx;
+  out.n = 0;
+  switch (stage) {
+  case 0:
+    Header(c);
+    Bios(c);
+    Video(c);
+    Sysconf(c);
+    VideoRom(c);
+    Vectors(c);
+    Rom(c);
+    break;
+  case 1:
+    Mouse(c);
+    Egari(c);
+    break;
+  case 2:
+    Dos(c);
+    Tail(c);
+    break;
+  case 3:
+    MemoryManagers(c);
+    break;
+  case 4:
+    Ports(c);
+    break;
+  case 5:
+    Disk(c);
+    break;
+  case 6:
+    Cmos(c);
+    break;
+  case 7:
+    Network(c);
+    P("\n# End of the capture.\n");
+    break;
+  }
+  Flush();
+}
+
+void WriteProfile(const CAPTURE &c, CaptureSink sink, void *ctx) {
+  for (byte s = 0; s < kStages; ++s)
+    WriteStage(c, s, sink, ctx);
+}

@@ -1,0 +1,494 @@
+// The machine capture: the capture program run on the simulated PC writes
+// a profile that replays the same pages (the round trip), and the
+// converter from answers to profile on hand-made answers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "capture/capture.h"
+#include "platform/sim/cmos.h"
+#include "platform/sim/dos.h"
+#include "platform/sim/profile.h"
+#include "platform/sim/uart.h"
+#include "tests/support/sim_run.h"
+
+int kcapture_main();
+
+namespace {
+
+using testing_support::MakeMachine;
+
+// What the capture program writes to its redirected standard output on a
+// machine of built-in profile `profile`.
+std::string CaptureOn(sim::Machine &m) {
+  sim::set_current(&m);
+  sim::Dos *dos = m.find<sim::Dos>();
+  dos->redirected = true;
+  dos->captured.clear();
+  try {
+    kcapture_main();
+  } catch (const sim::ProgramExit &) {
+  }
+  return dos->captured;
+}
+
+std::string CaptureOf(const std::string &profile) {
+  auto m = MakeMachine("", profile);
+  return CaptureOn(*m);
+}
+
+// Every menu entry, both Ports screens, the help and the quit prompt, as
+// the DOSBox end-to-end "quit" scenario walks them.
+const char kWalk[] =
+    "wait:500,C,wait:1250,Down,Down,Down,Down,Down,PgDn,Down,Down,Down,Down,"
+    "Down,Down,N,Up,Up,Up,Up,Up,Up,PgDn,Up,Up,Up,Up,Up,F1,F10,N,F10,Y";
+
+// Under Windows the program asks whether to go on after C: I ignores it.
+sim::RunResult Walk(sim::Machine &m, bool windows) {
+  sim::RunOptions o;
+  o.keys = kWalk;
+  if (windows)
+    o.keys.insert(o.keys.find(",C,") + 2, ",I");
+  o.dump_each = true;
+  return sim::run_headless(m, o);
+}
+
+// The screens' differences, the clock (row 25, columns 54-79) and the CMOS
+// page's date and time masked.
+std::string Differences(const sim::RunResult &a, const sim::RunResult &b) {
+  std::ostringstream o;
+  if (a.dumps.size() != b.dumps.size())
+    o << a.dumps.size() << " screens against " << b.dumps.size() << "\n";
+  for (size_t i = 0; i < a.dumps.size() && i < b.dumps.size(); ++i) {
+    const sim::Snapshot &x = a.dumps[i].screen, &y = b.dumps[i].screen;
+    const bool cmos = x.raw(2, 17, 6) == "[CMOS]";
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) {
+        if ((r == 25 && c >= 54) ||
+            (cmos && (r == 5 || r == 6) && c >= 35 && c <= 52))
+          continue;
+        if (!(x.at(c, r) == y.at(c, r))) {
+          o << a.dumps[i].step << ", row " << r << ":\n  " << x.line(r)
+            << "\n  " << y.line(r) << "\n";
+          r = 26;
+          break;
+        }
+      }
+  }
+  return o.str();
+}
+
+class RoundTrip : public testing::TestWithParam<std::string> {};
+
+TEST_P(RoundTrip, CapturedProfileShowsTheSamePages) {
+  const std::string text = CaptureOf(GetParam());
+  ASSERT_FALSE(text.empty());
+  std::unique_ptr<sim::Machine> replay;
+  try {
+    replay = sim::build_machine(sim::Profile::parse(text, "captured.toml"),
+                                sim::TimeMode::Virtual);
+  } catch (const std::exception &e) {
+    FAIL() << e.what() << "\n" << text;
+  }
+  // The capture writes a cleared screen to start from: the original starts
+  // from one too.
+  const std::string cleared = "[screen]\nlines = []\ncursor = [1, 1]\n";
+  auto original = MakeMachine(cleared, GetParam());
+  const bool windows =
+      testing_support::RunKorvane("wait:500,C", cleared, {}, GetParam())
+          .screen.text()
+          .find("<I> to ignore") != std::string::npos;
+  const sim::RunResult want = Walk(*original, windows);
+  const sim::RunResult got = Walk(*replay, windows);
+  // The walk reaches the quit prompt: the last screen is not the start's.
+  EXPECT_EQ(want.exit_code, 0);
+  EXPECT_EQ(got.exit_code, want.exit_code);
+  EXPECT_EQ(Differences(want, got), "") << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builtin, RoundTrip,
+                         testing::ValuesIn(sim::Profile::builtin_names()),
+                         [](const testing::TestParamInfo<std::string> &i) {
+                           std::string n;
+                           for (char c : i.param)
+                             n += isalnum((unsigned char)c) ? c : '_';
+                           return n;
+                         });
+
+// --- the converter on hand-made answers ----------------------------------
+
+void ToString(const char *s, word n, void *ctx) {
+  static_cast<std::string *>(ctx)->append(s, n);
+}
+
+std::string ProfileOf(const CAPTURE &c) {
+  std::string text;
+  WriteProfile(c, ToString, &text);
+  return text;
+}
+
+// The answers of the default machine, the start of every case.
+CAPTURE Answers() {
+  auto m = MakeMachine();
+  CAPTURE c;
+  AskMachine(c);
+  return c;
+}
+
+void Set(CALLREGS &r, word ax, word bx = 0, word cx = 0, word dx = 0) {
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+}
+
+struct ConverterCase {
+  const char *name;
+  void (*change)(CAPTURE &c);
+  std::vector<std::string> present, absent;
+};
+
+const ConverterCase kConverterCases[] = {
+    {"default machine",
+     [](CAPTURE &) {},
+     {"[bios]\ndate = \"02/10/98\"\nmodel = 0xFC\n", "[dos]\npsp = 0x1000\n",
+      "[xms]\n", "[ems]\n", "[vcpi]\n",
+      "[serial.com1]\nbase = 0x03F8\n"
+      "type = \"16550A\"\n",
+      "[cmos]\nlayout = \"at\"\n", "[[vector]]\nn = 0x08\n",
+      "[mouse]\ndriver = \"microsoft\"\n"},
+     {"[gameport]", "[windows]", "[dpmi]", "[dpms]"}},
+    {"no mouse, no XMS, no expanded memory",
+     [](CAPTURE &c) {
+       c.mouse[kMsReset].ax = 0;
+       c.xmscheck.ax = 0x4300;
+       c.int67 = FARPTR{0, 0};
+     },
+     {"[[vector]]\nn = 0x67\nat = \"0000:0000\"\n"},
+     {"[mouse]", "[xms]", "[ems]", "[vcpi]"}},
+    {"no CMOS (the CMOS page leaves the ports alone)",
+     [](CAPTURE &c) { c.cmos_read = 0; },
+     {"[cmos]\npresent = false\n"},
+     {"[cmos.set]", "[disk_table]"}},
+    {"CMOS ports floating",
+     [](CAPTURE &c) {
+       for (byte &b : c.cmos)
+         b = 0xFF;
+     },
+     {"[cmos]\npresent = false\n"},
+     {"layout"}},
+    {"CMOS: binary clock, user bytes, 12 hours",
+     [](CAPTURE &c) {
+       c.cmos[0x0B] = 0x04;
+       c.cmos[0x20] = 0x32;
+       c.cmos[0x0D] = 0x00;
+     },
+     {"hour_mode = 12\nbattery = false\n", "[cmos.set]\n0x0B = 0x04\n",
+      "\n0x20 = 0x32\n"},
+     {}},
+    {"Microsoft driver with a settings file",
+     [](CAPTURE &c) {
+       Set(c.mouse[kMsReset], 0xFFFF, 0x0002);
+       Set(c.mouse[kMsVer], 0x0024, 0x0820, 0x020C);
+       Set(c.mouse[kMsLang], 0x0023, 0x0003);
+       Set(c.mouse[kMsType], 0x8000);
+       Set(c.mouse[kMsBall], 0x0000);
+       Set(c.mouse[kMsSpeed], 0x001B, 40, 30, 20);
+       Set(c.mouse[kMsIni], 0x0034, 0, 0, 0x0120);
+       c.mouse[kMsIni].es = 0x0C00;
+       const char path[] = "C:\\MOUSE\\\"MOUSE\".INI";
+       memcpy(c.inipath, path, sizeof path);
+     },
+     {"[mouse]\ndriver = \"microsoft\"\nversion = \"8.20\"\nbuttons = 0x0002\n"
+      "type = 2\nirq = 12\nlanguage = 3\nhorizontal_speed = 40\n"
+      "vertical_speed = 30\ndouble_speed_threshold = 20\nballpoint = true\n"
+      "driver_flags = 0x8000\nini_path = \"C:\\\\MOUSE\\\\\\\"MOUSE\\\".INI\"\n"
+      "data_at = \"0C10:0000\"\n"},
+     {"not answered"}},
+    {"a driver without the newer functions (DOSBox's)",
+     [](CAPTURE &c) {
+       Set(c.mouse[kMsReset], 0xFFFF, 0x0003);
+       Set(c.mouse[kMsVer], 0x0024, 0x0805, 0x0400);
+       c.mouse[kMsLang] = c.mouse[kMsType] = c.mouse[kMsBall] =
+           c.mouse[kMsIni] = CALLREGS{};
+       Set(c.mouse[kMsLang], 0x0023);
+       Set(c.mouse[kMsType], 0x0025);
+       Set(c.mouse[kMsBall], 0x0030);
+       Set(c.mouse[kMsIni], 0x0034);
+       for (byte i : {kMsLang, kMsType, kMsBall})
+         c.mouse[i].ds = c.mouse[i].es = c.psp;
+       c.mouse[kMsIni].ds = c.psp;
+     },
+     {"[[answer]]\nint = 0x33\nax = 0x0023\nnote = \"language: not "
+      "answered\"\n",
+      "[[answer]]\nint = 0x33\nax = 0x0034\n", "data_at = \"2000:0000\"\n"},
+     {"ini_path", "language ="}},
+    {"Mouse Systems and Logitech",
+     [](CAPTURE &c) {
+       Set(c.mouse[kMsReset], 0xFFFF, 0xFFFF);
+       Set(c.mouse[kMsLog], 0x266C, 0x5353, 0x0603);
+       Set(c.mouse[kMsBal], 0x1F6C, 1, 2);
+       Set(c.mouse[kMsHand], 0x216C, 1);
+     },
+     {"driver = \"logitech\"\nversion = \"6.03\"\n",
+      "ballistics = \"high\"\nhand = \"left\"\n"},
+     {}},
+    {"DOS without the true version, Windows enhanced mode",
+     [](CAPTURE &c) {
+       c.truever.bx = c.dosver.bx;
+       Set(c.windows, 0x0000, 0x030A, 3);
+     },
+     {"true_version = \"none\"\n", "[windows]\nmode = 3\nversion = \"3.10\"\n"},
+     {}},
+    {"country: refused, with the error",
+     [](CAPTURE &c) {
+       c.country.flags = 1;
+       c.country.ax = 2;
+     },
+     {"[country]\nerror = 0x0002\n"},
+     {"currency_symbol"}},
+    {"country: a code page 437 currency symbol",
+     [](CAPTURE &c) {
+       c.countryrec[2] = (byte)0x9C;
+       c.countryrec[3] = 0;
+     },
+     {"currency_symbol = \"\xC2\xA3\"\n"},
+     {}},
+    {"serial: an 8250 and an address with nothing behind it",
+     [](CAPTURE &c) {
+       c.uart[0].type = 1;
+       c.uart[1] = CAPUART{0x2F8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFFFF, 0};
+     },
+     {"[serial.com1]\nbase = 0x03F8\ntype = \"8250\"\ndivisor = 12\n",
+      "[serial.com2]\nbase = 0x02F8\ntype = \"none\"\n"},
+     {"scratch = 0x00\n\n[serial.com2]"}},
+    {"a joystick with two axes, a button pressed",
+     [](CAPTURE &c) {
+       c.game_first = 0xE3;
+       c.game_axis[0] = 300;
+       c.game_axis[1] = 250;
+     },
+     {"[gameport]\naxes = [300, 250]\nbuttons = 0xE0\n"},
+     {}},
+    {"video ROM: ATI, and bytes no chipset explains",
+     [](CAPTURE &c) {
+       memcpy(c.rom + 0x31, "761295520", 9);
+       memcpy(c.rom + 0x40, "22", 2);
+       c.rom[0x43] = '3';
+       memcpy(c.rom + 0x7D, "VGX=", 4);
+     },
+     {"chipset = \"ati\"\nati_adapter = \"22\"\nati_model = 0x33\n",
+      "[[memory]]\nat = \"C000:007D\"\ntext = \"VGX=\"\n"},
+     {"at = \"C000:0031\""}},
+    {"system ROM marks and an unusual BIOS data area",
+     [](CAPTURE &c) {
+       memcpy(c.marks[0], "DELL", 4);
+       c.timeouts[4] = 3;
+       c.vcols = 132;
+     },
+     {"at = \"F000:E076\"\ntext = \"DELL\"\n",
+      "at = \"0040:007C\"\nbytes = [0x03, 0x01, 0x01, 0x01]\n",
+      "at = \"0040:004A\"\nbytes = [0x84, 0x00]\n"},
+     {}},
+    {"configuration service missing (carry, AH = 86h)",
+     [](CAPTURE &c) {
+       c.sysconf.flags = 1;
+       c.sysconf.ax = 0x8600;
+     },
+     {"[sysconf]\nsupported = false\n"},
+     {"error = 0x86"}},
+    {"expanded memory manager without EMS (EMMQXXX0), VCPI refusing",
+     [](CAPTURE &c) {
+       memcpy(c.emsname, "EMMQXXX0", 8);
+       Set(c.vcpi[0], 0x8400);
+     },
+     {"[ems]\nat = ", "name = \"EMMQXXX0\"\n", "[vcpi]\nerror = 0x84\n"},
+     {"frame ="}},
+    {"DPMI host, DPMS server with its own record",
+     [](CAPTURE &c) {
+       Set(c.dpmi[0], 0x0000);
+       Set(c.dpmi[1], 0x0000, 0x0001, 0x0004, 0x005A);
+       c.dpmi[1].es = 0xF000;
+       c.dpmi[1].di = 0x1234;
+       const byte rec[19] = {'D',  'P',  'M',  'S', 0x00, 0x01, 'N',
+                             'O',  'V',  'E',  'L', 'L',  0,    0,
+                             0x00, 0x01, 0x02, 0,   3};
+       memcpy(c.dpmsrec, rec, sizeof rec);
+       c.dpms.es = 0x0D00;
+       c.dpms.di = 0x0010;
+     },
+     {"[dpmi]\nversion = \"0.90\"\ncpu = 4\nflags = 0x0001\n",
+      "entry = \"F000:1234\"\n"
+      "protected_mode = true\n",
+      "[dpms]\nversion = \"1.00\"\noem = \"NOVELL\"\n",
+      "record_at = \"0D00:0010\"\n"},
+     {}},
+    {"installation checks no device model covers",
+     [](CAPTURE &c) {
+       for (byte i = 0; i < c.ncalls; ++i) {
+         CAPCALL &k = c.calls[i];
+         if (k.vec == 0x2F && k.in.ax == 0xB800) // 10Net
+           k.out.bx = 0x0003, k.out.ax = 0xB8FF;
+         if (k.vec == 0x21 && k.in.ax == 0x2B00) // refused by DOS
+           k.out.ax = 0x2BFF;
+       }
+     },
+     {"[[answer]]\nint = 0x2F\nax = 0xB800\ncx = 0xF041\n"
+      "out = { ax = 0xB8FF, bx = 0x0003 }\nnote = \"10Net\"\n"},
+     {"note = \"DESQview\""}},
+    {"the current drive a CD-ROM, media information refused, no boot drive",
+     [](CAPTURE &c) {
+       Set(c.cd[0], 0x11FF);
+       Set(c.cd[3], 0x1500, 2, 3);
+       Set(c.current, 0x1903);
+       Set(c.boot, 0x3305); // a DOS that leaves DL as it was: no drive
+       c.media.flags = 1;
+       c.media.ax = 0x0001;
+     },
+     {"[[disk.drive]]\nletter = \"D\"\nkind = \"cdrom\"\n", "boot = \"none\"\n",
+      "media_error = 0x0001\n",
+      "[[disk.drive]]\nletter = \"E\"\nkind = \"cdrom\"\n",
+      "[cdrom]\nextension = \"mscdex\"\n"},
+     {"label ="}},
+};
+
+void PrintTo(const ConverterCase &c, std::ostream *o) { *o << c.name; }
+
+class Converter : public testing::TestWithParam<ConverterCase> {};
+
+TEST_P(Converter, WritesTheSectionsAndTheProfileLoads) {
+  CAPTURE c = Answers();
+  GetParam().change(c);
+  const std::string text = ProfileOf(c);
+  for (const std::string &s : GetParam().present)
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n---\n" << text;
+  for (const std::string &s : GetParam().absent)
+    EXPECT_EQ(text.find(s), std::string::npos) << s << "\n---\n" << text;
+  try {
+    sim::build_machine(sim::Profile::parse(text, "captured.toml"),
+                       sim::TimeMode::Virtual);
+  } catch (const std::exception &e) {
+    ADD_FAILURE() << e.what() << "\n" << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Converter, testing::ValuesIn(kConverterCases),
+                         [](const testing::TestParamInfo<ConverterCase> &i) {
+                           std::string n;
+                           for (const char *p = i.param.name; *p; ++p)
+                             if (isalnum((unsigned char)*p))
+                               n += *p;
+                             else if (!n.empty() && n.back() != '_')
+                               n += '_';
+                           while (!n.empty() && n.back() == '_')
+                             n.pop_back();
+                           return n;
+                         });
+
+TEST(Converter, CaptureSaysWhereAndWhen) {
+  const std::string text = CaptureOf("default");
+  EXPECT_EQ(text.rfind("# Captured by KCAPTURE on 1998-02-10 14:05:09 ", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("[clock]\nstart = \"1998-02-10 14:05:09\"\n"),
+            std::string::npos);
+}
+
+// A captured profile someone edited wrongly fails as any profile does:
+// one line naming the file, the line and the key.
+TEST(Converter, BadLineInACapturedProfile) {
+  std::string text = CaptureOf("default");
+  const size_t at = text.find("mode = 3\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 8, "mode = 300");
+  const int line = 1 + (int)std::count(text.begin(), text.begin() + at, '\n');
+  try {
+    sim::build_machine(sim::Profile::parse(text, "MYPC.TOM"),
+                       sim::TimeMode::Virtual);
+    FAIL() << "loaded";
+  } catch (const sim::ProfileError &e) {
+    EXPECT_EQ(std::string(e.what()),
+              "MYPC.TOM:" + std::to_string(line) +
+                  ": key 'video.mode': value 300 out of range (0 to 255)");
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A profile that cannot be written whole (the disk is full: DOS writes
+// nothing) is a failure, said on standard error, not a short file.
+TEST(Capture, FullDiskIsAFailure) {
+  auto m = MakeMachine("[[answer]]\nint = 0x21\nah = 0x40\nbx = 1\n"
+                       "out = { ax = 0 }\n");
+  sim::Dos *dos = m->find<sim::Dos>();
+  dos->redirected = true;
+  EXPECT_EQ(kcapture_main(), 1);
+  EXPECT_EQ(dos->captured, "");
+  EXPECT_NE(sim::snapshot(*m).text().find(
+                "KCAPTURE: the profile could not be written whole"),
+            std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A capture that stops in a stage (the machine hung at a question) has
+// written the stages before it: the profile loads, without the end line.
+TEST(Capture, CutShortStillLoads) {
+  CAPTURE c = Answers();
+  for (byte stop = 1; stop < kStages; ++stop) {
+    std::string text;
+    for (byte s = 0; s < stop; ++s)
+      WriteStage(c, s, ToString, &text);
+    EXPECT_EQ(text.find("# End of the capture."), std::string::npos);
+    try {
+      sim::build_machine(sim::Profile::parse(text, "cut.toml"),
+                         sim::TimeMode::Virtual);
+    } catch (const std::exception &e) {
+      ADD_FAILURE() << "stopped before stage " << int(stop) << ": " << e.what();
+    }
+  }
+  EXPECT_NE(ProfileOf(c).find("\n# End of the capture.\n"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The capture leaves the serial chips as the program leaves them (scratch
+// and line control put back, FIFO control 00h), reads the CMOS with
+// interrupts masked around every index and data pair, never its status
+// register C, writes none of it, and leaves the CMOS of a machine without
+// one alone.
+TEST(Capture, ChangesNoMoreThanTheProgram) {
+  for (const char *profile : {"default", "ports-many", "dosbox"}) {
+    SCOPED_TRACE(profile);
+    auto program = MakeMachine("", profile);
+    Walk(*program, false);
+    auto machine = MakeMachine("", profile);
+    CaptureOn(*machine);
+    const sim::Machine &captured = *machine;
+    auto &after = captured.find<sim::Uarts>()->uarts();
+    auto &want = program->find<sim::Uarts>()->uarts();
+    ASSERT_EQ(after.size(), want.size());
+    for (size_t i = 0; i < after.size(); ++i)
+      EXPECT_TRUE(after[i].r == want[i].r) << after[i].name;
+    const auto &log = captured.find<sim::Cmos>()->accesses();
+    EXPECT_FALSE(log.empty());
+    for (const sim::Cmos::Access &a : log) {
+      EXPECT_TRUE(a.masked);
+      EXPECT_FALSE(a.port == 0x71 && a.write);
+      EXPECT_NE(a.index & 0x7F, 0x0C);
+    }
+  }
+  auto xt = MakeMachine("", "xt-clone");
+  CaptureOn(*xt);
+  EXPECT_TRUE(xt->find<sim::Cmos>()->accesses().empty());
+}
+
+} // namespace
