@@ -5,6 +5,7 @@
 // without one, no write but the UART probes the Ports page makes and
 // undoes.
 #include "capture/capture.h"
+#include "pages/ports/ports.h"
 
 const CAPMARK kMarks[7] = {{0xE076, 4}, {0xE845, 1},  {0x00F8, 2}, {0xFFEA, 6},
                            {0xC000, 1}, {0xE710, 22}, {0xE010, 9}};
@@ -79,28 +80,9 @@ byte Cmos(byte index) {
 // divisor latch under DLAB (the line control put back), then INT 14h.
 void AskUart(CAPUART &u, word base, word port) {
   u.base = base;
-  const word scr = (word)(base + 7), fcr = (word)(base + 2),
-             lcr = (word)(base + 3);
-  const byte before = inportb(scr);
-  byte test = 0x5A, got;
-  for (;;) {
-    outportb(scr, test);
-    got = inportb(scr);
-    if (got != test || test == 0xA5)
-      break;
-    test = 0xA5;
-  }
-  if (got != before)
-    outportb(scr, before);
-  u.scratch = before;
-  if (got != test) {
-    u.type = 1;
-  } else {
-    outportb(fcr, 0x01);
-    const byte iir = inportb(fcr);
-    outportb(fcr, 0x00);
-    u.type = (iir & 0xC0) == 0xC0 ? 4 : (iir & 0x80) ? 3 : 2;
-  }
+  const word lcr = (word)(base + 3);
+  u.scratch = inportb((word)(base + 7));
+  u.type = KorvanePorts::UARTType(base);
   u.lcr = inportb(lcr);
   if (!(u.lcr & 0x80))
     outportb(lcr, (byte)(u.lcr | 0x80));

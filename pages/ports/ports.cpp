@@ -56,34 +56,9 @@ void At(byte x, byte &y) {
   y++;
 }
 
-// The UART type, told apart by the scratch register and the FIFO. The
-// scratch register gets its value back whenever the test changed it; a
-// chip without a working scratch register gets no FIFO write, so a port
-// that reads FFh everywhere sees nothing but the first test value.
-const char *ProbeUART(word base) {
-  const word scr = (word)(base + 7), fcr = (word)(base + 2);
-  byte TempB = inportb(scr);
-  byte test = 0x5A, got;
-  for (;;) {
-    outportb(scr, test);
-    got = inportb(scr);
-    if (got != test || test == 0xA5)
-      break;
-    test = 0xA5;
-  }
-  if (got != TempB)
-    outportb(scr, TempB);
-  if (got != test)
-    return "8250 \n";
-  outportb(fcr, 0x01);
-  byte iir = inportb(fcr);
-  outportb(fcr, 0x00);
-  if ((iir & 0xC0) == 0xC0)
-    return "16550A \n";
-  if (iir & 0x80)
-    return "16550 \n";
-  return "16450 \n";
-}
+// UART type names by KorvanePorts::UARTType.
+const char *const UARTNames[5] = {"", "8250 \n", "16450 \n", "16550 \n",
+                                  "16550A \n"};
 
 } // namespace
 
@@ -119,7 +94,7 @@ void KorvanePorts::GetCOMPortInfo() {
     }
     cprintf("%04Xh \n", TempW);
     At(x, y);
-    cprintf("%s", ProbeUART(TempW));
+    cprintf("%s", UARTNames[KorvanePorts::UARTType(TempW)]);
     At(x, y);
     cprintf("%u \n", peekb(0x40, (word)(0x7B + i)));
 
