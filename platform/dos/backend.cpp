@@ -8,8 +8,9 @@
 // compiler never uses.
 #include "console/machine.h"
 
-extern "C" void korvane_int(dword n, CALLREGS *r);
-extern "C" void korvane_far(dword segoff, CALLREGS *r);
+extern "C" __attribute__((regparm(0))) void korvane_int(dword n, CALLREGS *r);
+extern "C" __attribute__((regparm(0))) void korvane_far(dword segoff,
+                                                        CALLREGS *r);
 
 namespace {
 
