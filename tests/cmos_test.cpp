@@ -408,14 +408,7 @@ TEST(CmosProfile, ErrorsNameTheKey) {
        "bad.toml:2: key 'cmos.user_disk_1.tracks': unknown key"},
   };
   for (auto &c : cases) {
-    std::string error = "(no error)";
-    try {
-      sim::build_machine(sim::Profile::parse(c.text, "bad.toml"),
-                         sim::TimeMode::Virtual);
-    } catch (const sim::ProfileError &e) {
-      error = e.what();
-    }
-    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(testing_support::ProfileErrorOf(c.text), c.error) << c.text;
   }
 }
 

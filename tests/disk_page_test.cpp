@@ -216,13 +216,7 @@ TEST(DiskPage, CurrentDirectoryStopsAtThePanelEdge) {
 namespace {
 
 std::string ErrorOf(const std::string &text) {
-  try {
-    sim::Profile p = sim::Profile::parse(text, "bad.toml");
-    sim::build_machine(p, sim::TimeMode::Virtual);
-  } catch (const sim::ProfileError &e) {
-    return e.what();
-  }
-  return "(no error)";
+  return testing_support::ProfileErrorOf(text);
 }
 
 TEST(VideoDiskProfiles, Errors) {

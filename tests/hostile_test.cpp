@@ -23,13 +23,7 @@ using testing_support::MakeMachine;
 using testing_support::RunKorvane;
 
 std::string error_of(const std::string &text) {
-  try {
-    sim::Profile p = sim::Profile::parse(text, "bad.toml");
-    sim::build_machine(p, sim::TimeMode::Virtual);
-  } catch (const sim::ProfileError &e) {
-    return e.what();
-  }
-  return "(no error)";
+  return testing_support::ProfileErrorOf(text);
 }
 
 std::string repeat(const std::string &s, size_t n, const std::string &sep) {

@@ -11,13 +11,7 @@ namespace {
 using testing_support::MakeMachine;
 
 std::string error_of(const std::string &text) {
-  try {
-    sim::Profile p = sim::Profile::parse(text, "bad.toml");
-    sim::build_machine(p, sim::TimeMode::Virtual);
-  } catch (const sim::ProfileError &e) {
-    return e.what();
-  }
-  return "(no error)";
+  return testing_support::ProfileErrorOf(text);
 }
 
 TEST(Profile, ErrorsNameFileLineAndKey) {

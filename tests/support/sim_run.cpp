@@ -44,4 +44,13 @@ std::string Answer(const char *n, const char *match, const char *out) {
          out + " }\n";
 }
 
+std::string ProfileErrorOf(const std::string &text, const std::string &file) {
+  try {
+    sim::build_machine(sim::Profile::parse(text, file), sim::TimeMode::Virtual);
+  } catch (const sim::ProfileError &e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
 } // namespace testing_support

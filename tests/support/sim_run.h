@@ -37,6 +37,11 @@ std::string Trimmed(const sim::Snapshot &s, int y);
 // blanks removed.
 std::string RowText(const sim::Snapshot &s, int y, int x = 16, int last = 79);
 
+// The error a profile text gives when it is loaded and its machine built
+// (as the file named file), or "(no error)".
+std::string ProfileErrorOf(const std::string &text,
+                           const std::string &file = "bad.toml");
+
 // A scripted answer row: INT n with the registers of match (TOML keys, one
 // per line) answers with the registers of out (an inline table's body).
 std::string Answer(const char *n, const char *match, const char *out);
