@@ -66,9 +66,8 @@ void KorvanePorts::GetPortInfo() {
   KorvaneGUI::PutCaptionAndMsg(8);
   row = 3;
   GetCOMPortInfo();
-  KorvaneGUI::TurnPage();
-  // A key that acts while the page waits may have drawn another page.
-  if (Scr != 8)
+  // Left with a menu key at the prompt: the second screen is not probed.
+  if (!KorvaneGUI::TurnPage())
     return;
   GetLPTPortInfo();
   GetGameIOInfo();
