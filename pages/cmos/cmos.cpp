@@ -3,6 +3,7 @@
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
+#include "pages/common/layout.h"
 #include "shell/gui.h"
 
 namespace {
@@ -48,19 +49,13 @@ void Line(const char *label, byte n = 1, byte last = LastRowBeforeMore) {
     KorvaneGUI::TurnPage();
     textbackground(9);
   }
-  SetXYPosT(16, row);
-  ++row;
-  textcolor(7);
-  cprintf("%s", label);
-  textcolor(13);
+  PutLabel(16, label);
 }
 
 // A geometry line at column 34 of row y.
 void GeometryLine(byte y, const char *label, word value) {
   SetXYPosT(34, y);
-  textcolor(7);
-  cprintf("%s", label);
-  textcolor(13);
+  SubLabel(label);
   cprintf("%u \n", value);
 }
 

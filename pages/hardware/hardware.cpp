@@ -5,6 +5,7 @@
 #include "console/machine.h"
 #include "console/screen.h"
 #include "console/shared.h"
+#include "pages/common/layout.h"
 #include "pages/hardware/machine.h"
 #include "shell/gui.h"
 
@@ -40,12 +41,6 @@ void Mouse(REGS &r, word ax, word bx = 0, word cx = 0) {
   r.x.cx = cx;
   r.x.dx = r.x.si = r.x.di = 0;
   int86(0x33, &r, &r);
-}
-
-void Grey(const char *text) {
-  textcolor(7);
-  cprintf(text);
-  textcolor(13);
 }
 
 } // namespace
@@ -109,7 +104,7 @@ void KorvaneHWare::GetMouseInfo() {
 
   SetXYPosT(16, row);
   ++row;
-  Grey(" Mousedriver....: ");
+  SubLabel(" Mousedriver....: ");
 
   if (MSysSt == 0xABCD && peek(MSysSeg, MSysOff) == 0xABCD &&
       peek(MSysSeg, MSysOff + 8) == 0xABCD) {
@@ -123,7 +118,7 @@ void KorvaneHWare::GetMouseInfo() {
   if (LogSt == 0x5353) {
     cprintf("Logitech V%u.%02u", _major, _minor);
     if (_major >= 4) {
-      Grey(", Ballistics: ");
+      SubLabel(", Ballistics: ");
       if (LogBX == 0)
         cprintf("Off");
       else if (LogCX == 1)
@@ -133,7 +128,7 @@ void KorvaneHWare::GetMouseInfo() {
       else
         cprintf("Unknown");
     }
-    Grey(", Hand: ");
+    SubLabel(", Hand: ");
     cprintf(LogHnd == 0 ? "Right \n" : "Left \n");
     return;
   }
@@ -150,43 +145,43 @@ void KorvaneHWare::GetMouseInfo() {
 
   SetXYPosT(16, row);
   ++row;
-  Grey(" Mouse..........: ");
-  Grey("Type: ");
+  SubLabel(" Mouse..........: ");
+  SubLabel("Type: ");
   cprintf("%s", NameOf(MouseTypes, COUNT(MouseTypes), MsType));
-  Grey(", Language: ");
+  SubLabel(", Language: ");
   cprintf("%s", NameOf(MouseLanguages, COUNT(MouseLanguages), MsLang));
 
   SetXYPosT(34, row);
   ++row;
-  Grey("Buttons: ");
+  SubLabel("Buttons: ");
   // The reset reports a two-button mouse as FFFFh.
   cprintf("%s", MsBut == 0xFFFF
                     ? "Two"
                     : NameOf(MouseButtons, COUNT(MouseButtons), MsBut));
-  Grey(", Hor.speed: ");
+  SubLabel(", Hor.speed: ");
   cprintf("%u", MsHSen);
-  Grey(", Ver.speed: ");
+  SubLabel(", Ver.speed: ");
   cprintf("%u", MsVSen);
 
   SetXYPosT(34, row);
   ++row;
-  Grey("Dbl speed threshold: ");
+  SubLabel("Dbl speed threshold: ");
   cprintf("%u", MsDSSen);
-  Grey(", BallPoint: ");
+  SubLabel(", BallPoint: ");
   cprintf(MsBPoint == 0xFFFF ? "No" : "Yes");
 
   SetXYPosT(34, row);
   ++row;
   if ((version >> 8) >= 7) {
-    Grey("Driver type: ");
+    SubLabel("Driver type: ");
     cprintf((MsDType & 0x8000) ? "Device" : "TSR");
-    Grey(", Cursor type: ");
+    SubLabel(", Cursor type: ");
     cprintf("%s", MouseCTypes[(MsDType >> 12) & 3]);
   }
 
   SetXYPosT(34, row);
   ++row;
-  Grey("EGA register support: ");
+  SubLabel("EGA register support: ");
   if (EGASup != 0) {
     major = UnBCD(peekb(EGASeg, EGAOff));
     minor = UnBCD(peekb(EGASeg, EGAOff + 1));
@@ -198,7 +193,7 @@ void KorvaneHWare::GetMouseInfo() {
   SetXYPosT(34, row);
   ++row;
   if ((version >> 8) >= 8) {
-    Grey("INI -file path: ");
+    SubLabel("INI -file path: ");
     // An answer is a segment other than 0 (what went in) and our own, and
     // a printable text there; anything else shows as "Unknown".
     bool known = MsIFSeg != 0 && MsIFSeg != codeseg();

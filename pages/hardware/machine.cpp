@@ -5,6 +5,7 @@
 
 #include "console/machine.h"
 #include "console/screen.h"
+#include "pages/common/layout.h"
 #include "shell/gui.h"
 
 static_assert(sizeof(CONFIGINFO) == 35, "the table as the BIOS lays it out");
@@ -23,13 +24,7 @@ void ReadDate(word seg, word off, char *text) {
 
 // Starts a line of the machine section: label in light grey at column 16
 // of row `row`, then light magenta for the value.
-void Label(const char *label) {
-  SetXYPosT(16, row);
-  ++row;
-  textcolor(7);
-  cprintf(label);
-  textcolor(13);
-}
+void Label(const char *label) { PutLabel(16, label); }
 
 // Reads n ROM bytes from seg:off on into buf, first address first.
 void ReadROM(word seg, word off, byte *buf, byte n) {

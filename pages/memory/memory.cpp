@@ -4,6 +4,7 @@
 #include "console/machine.h"
 #include "console/screen.h"
 #include "console/shared.h"
+#include "pages/common/layout.h"
 #include "pages/ports/ports.h"
 #include "shell/gui.h"
 
@@ -49,23 +50,6 @@ const char XMSErrTexts[] =
     "UMB segment number is invalid";
 
 const char NotInstalled[] = "Not installed \n";
-
-// Starts a line at column col of row `row`: the label in light grey, then
-// light magenta for the value.
-void Line(byte col, const char *label) {
-  SetXYPosT(col, row);
-  row++;
-  textcolor(7);
-  cprintf("%s", label);
-  textcolor(13);
-}
-
-// A sub-label on the current line: light grey, then light magenta.
-void SubLabel(const char *label) {
-  textcolor(7);
-  cprintf("%s", label);
-  textcolor(13);
-}
 
 // Whether interrupt 67h points nowhere (0000h:0000h).
 bool NoInt67() {
@@ -135,14 +119,14 @@ void KorvaneMem::GetA20HandlerInfo() {
   HMAOff = c.di;
 
   // Bit 8 of the equipment word is clear when the machine has DMA.
-  Line(16, " DMA support............: ");
+  PutLabel(16, " DMA support............: ");
   cprintf((KorvanePorts::BIOSEquipW() & 0x0100) ? "Disabled" : "Enabled");
 
-  Line(16, " Conventional memory....: Total: ");
+  PutLabel(16, " Conventional memory....: Total: ");
   cprintf("%uKB", peek(0x40, 0x13));
 
   if (A20State == 0x43) {
-    Line(16, " A20 handler............: Handler number: ");
+    PutLabel(16, " A20 handler............: Handler number: ");
     cprintf("%u [%s] \n", hnum,
             A20Switch < 3 ? A20SwitchMsg[A20Switch] : "Unknown");
   }
@@ -151,9 +135,9 @@ void KorvaneMem::GetA20HandlerInfo() {
   textcolor(7);
   cprintf(" High Memory Area (HMA).: ");
   if (FreeHMA != 0) {
-    Line(42, "Available memory: ");
+    PutLabel(42, "Available memory: ");
     cprintf("%uB \n", FreeHMA);
-    Line(42, "Start address: ");
+    PutLabel(42, "Start address: ");
     cprintf("%04Xh:%04Xh \n", HMASeg, HMAOff);
   } else {
     textcolor(13);
@@ -176,7 +160,7 @@ void KorvaneMem::GetXMSMemInfo() {
   byte errcode = 0;
   CALLREGS c;
 
-  Line(16, " Extended memory (XMS)..: ");
+  PutLabel(16, " Extended memory (XMS)..: ");
   if (ChkXMSMem() != 1) {
     cprintf("Not installed");
     return;
@@ -203,11 +187,11 @@ void KorvaneMem::GetXMSMemInfo() {
   }
   SubLabel("Total: ");
   cprintf("%uKB \n", AllMem);
-  Line(42, "Largest block: ");
+  PutLabel(42, "Largest block: ");
   cprintf("%uKB", FreeMem);
-  Line(42, "XMS version: ");
+  PutLabel(42, "XMS version: ");
   ShowBCD(XMSVersion);
-  Line(42, "XMM version: ");
+  PutLabel(42, "XMM version: ");
   ShowBCD(DrvVersion);
 }
 
@@ -232,7 +216,7 @@ void KorvaneMem::GetEMSMemInfo() {
   major = 0;
   minor = 0;
 
-  Line(16, " Expanded memory (EMS)..: ");
+  PutLabel(16, " Expanded memory (EMS)..: ");
   if (ChkEMSMem() != 1) {
     cprintf("Not installed");
     return;
@@ -250,11 +234,11 @@ void KorvaneMem::GetEMSMemInfo() {
   // Pages of 16 KB: 4096 of them are 65536 KB, more than a word holds.
   SubLabel("Total: ");
   cprintf("%luKB \n", (dword)AllPages * 16);
-  Line(42, "Available: ");
+  PutLabel(42, "Available: ");
   cprintf("%luKB \n", (dword)FreePages * 16);
-  Line(42, "EMM version: ");
+  PutLabel(42, "EMM version: ");
   cprintf("%u.%02u \n", major, minor);
-  Line(42, "Page frame: ");
+  PutLabel(42, "Page frame: ");
   cprintf("%04Xh \n", PageFrame);
 }
 
@@ -266,7 +250,7 @@ void KorvaneMem::GetVCPIInfo() {
   minor = 0;
   version = 0;
 
-  Line(16, " VCPI...................: ");
+  PutLabel(16, " VCPI...................: ");
   if (NoInt67()) {
     cprintf(NotInstalled);
     return;
@@ -283,7 +267,7 @@ void KorvaneMem::GetVCPIInfo() {
   }
   SubLabel("Version: ");
   cprintf("%u.%02u \n", version >> 8, version & 0xFF);
-  Line(42, "Available: ");
+  PutLabel(42, "Available: ");
   cprintf("%luKB \n", (dword)FreePages * 4);
 }
 
@@ -321,9 +305,9 @@ void KorvaneMem::GetDPMIInfo() {
   cprintf("%u.%02u", version >> 8, version & 0xFF);
   cprintf(DPMIMode == 0 ? ", protected mode \n" : ", Real/V86 mode \n");
   // A processor type the table has no name for shows as unknown.
-  Line(42, "Processor: ");
+  PutLabel(42, "Processor: ");
   cprintf("%s \n", cpu < 5 ? DPMICPU[cpu] : DPMICPU[0]);
-  Line(42, "Switch mode entry: ");
+  PutLabel(42, "Switch mode entry: ");
   cprintf("%04Xh:%04Xh \n", SwitchSeg, SwitchOff);
 }
 
@@ -376,8 +360,8 @@ void KorvaneMem::GetDPMSInfo() {
 
   SubLabel("Version: ");
   cprintf("%u.%02u \n", major, minor);
-  Line(42, "OEM -name: ");
+  PutLabel(42, "OEM -name: ");
   cprintf("%s \n", name);
-  Line(42, "OEM version: ");
+  PutLabel(42, "OEM version: ");
   cprintf("%u.%02u \n", _major, _minor);
 }

@@ -1,19 +1,14 @@
 #include "pages/network/network.h"
 
 #include "console/screen.h"
+#include "pages/common/layout.h"
 #include "shell/gui.h"
 
 namespace {
 
 // Starts a line at column 16 of row `row`: the 22-character label in
 // light grey, then light magenta for the value from column 38.
-void Line(const char *label) {
-  SetXYPosT(16, row);
-  ++row;
-  textcolor(7);
-  cprintf("%s", label);
-  textcolor(13);
-}
+void Line(const char *label) { PutLabel(16, label); }
 
 const char *const Installed = "Installed \n";
 

@@ -4,6 +4,7 @@
 #include "console/machine.h"
 #include "console/screen.h"
 #include "console/shared.h"
+#include "pages/common/layout.h"
 #include "shell/gui.h"
 
 namespace {
@@ -58,16 +59,6 @@ void NeedRows(byte n, byte last) {
     KorvaneGUI::TurnPage();
     textbackground(9);
   }
-}
-
-// Starts a line at column col of row `row`: the label in light grey, then
-// light magenta for the value.
-void PutLabel(byte col, const char *label) {
-  SetXYPosT(col, row);
-  row++;
-  textcolor(7);
-  cprintf("%s", label);
-  textcolor(13);
 }
 
 // A line of the page that more lines follow.

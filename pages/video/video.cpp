@@ -4,6 +4,7 @@
 
 #include "console/machine.h"
 #include "console/screen.h"
+#include "pages/common/layout.h"
 #include "shell/gui.h"
 
 namespace {
@@ -12,19 +13,7 @@ const word RomSeg = 0xC000;
 
 // A line of the page: the label in light grey at column 16 of row `row`,
 // then light magenta for the value.
-void Line(const char *label) {
-  SetXYPosT(16, row);
-  row++;
-  textcolor(7);
-  cprintf("%s", label);
-  textcolor(13);
-}
-
-void Grey(const char *text) {
-  textcolor(7);
-  cprintf("%s", text);
-  textcolor(13);
-}
+void Line(const char *label) { PutLabel(16, label); }
 
 // Copies n ROM bytes from offset off on, byte by byte: an offset past
 // FFFFh wraps within the segment, as the processor's would.
@@ -143,9 +132,9 @@ void KorvaneVideo::GetAdapInfo() {
     for (byte i = 0; i < COUNT(ATIModels); ++i)
       if (ATIModels[i].Model == ATIMdl)
         model = ATIModels[i].Name;
-    Grey("Adapter: ");
+    SubLabel("Adapter: ");
     cprintf("%s", adapter);
-    Grey(", Model: ");
+    SubLabel(", Model: ");
     cprintf("%s", model);
     return;
   }
