@@ -248,6 +248,45 @@ TEST(HostileKeys, TimeLimitEndsTheRun) {
   EXPECT_EQ(r.end, sim::RunResult::End::Limit);
 }
 
+// A device whose ports reach another's would silently take them over (a
+// UART at 60h took the keyboard controller's port, and the run hung).
+TEST(HostileProfile, PortsOfTwoDevicesOverlap) {
+  struct Case {
+    const char *base, *error;
+  } cases[] = {
+      {"0x60", "bad.toml:3: key 'serial.x.base': port 0060h is also claimed "
+               "by [keyboard]"},
+      {"0x5D", "bad.toml:3: key 'serial.x.base': port 0060h is also claimed "
+               "by [keyboard]"},
+      {"0x70", "bad.toml:3: key 'serial.x.base': port 0070h is also claimed "
+               "by [cmos]"},
+      {"0x1FC", "bad.toml:3: key 'serial.x.base': port 0201h is also claimed "
+                "by [gameport]"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.base);
+    EXPECT_EQ(error_of(std::string("inherit = \"default\"\n[serial.x]\n") +
+                       "base = " + c.base + "\n[gameport]\npresent = true\n"),
+              c.error);
+  }
+  EXPECT_EQ(error_of("inherit = \"default\"\n[serial.x]\nbase = 0x2E0\n"),
+            "(no error)");
+}
+
+// The time limit fires even while the program polls a port whose device
+// never moves time on: here port 60h answers the same byte for ever, so
+// the warning's wait for C or T never ends.
+TEST(HostileKeys, TimeLimitEndsAPollingLoop) {
+  auto m = MakeMachine();
+  m->add_port(
+      0x60, [](sim::Machine &, uint16_t) -> uint8_t { return 0x9C; }, nullptr);
+  sim::RunOptions o;
+  o.keys = "C";
+  o.limit_ms = 2000;
+  sim::RunResult r = sim::run_headless(*m, o);
+  EXPECT_EQ(r.end, sim::RunResult::End::Limit);
+}
+
 // Every file under tests/fuzz/regressions/<target>/ (inputs the fuzz
 // targets once failed on) runs through its target again.
 std::vector<std::string> Inputs(const std::string &target) {

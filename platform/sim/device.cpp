@@ -183,8 +183,13 @@ std::unique_ptr<Machine> build_machine(const Profile &p, TimeMode mode) {
       Table t = root.sub(d->section());
       d->configure(t);
     }
-  for (auto &d : m->devices())
+  for (auto &d : m->devices()) {
+    m->port_owner = d->section() ? d->section() : "system";
+    m->port_key = nullptr;
     d->install(*m);
+  }
+  m->port_owner.clear();
+  m->port_key = nullptr;
   apply_vectors(root, *m);
   apply_memory(root, *m);
   apply_answers(p, root, *m);

@@ -1,10 +1,12 @@
 #include "platform/sim/machine.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "platform/sim/device.h"
+#include "platform/sim/profile.h"
 
 namespace sim {
 
@@ -140,10 +142,34 @@ void Machine::far_call(uint16_t seg, uint16_t off, Regs &r) {
 }
 
 void Machine::add_port(uint16_t port, PortIn in, PortOut out) {
-  ports_[port] = Port{std::move(in), std::move(out)};
+  auto it = ports_.find(port);
+  // Outside the build (port_owner empty) a test may replace a port.
+  if (!port_owner.empty() && it != ports_.end() &&
+      (it->second.owner != port_owner || it->second.key != port_key)) {
+    const Port &old = it->second;
+    char where[8];
+    std::snprintf(where, sizeof where, "%04Xh", port);
+    auto name = [](const std::string &owner, const KeyPlace *key) {
+      return key ? "'" + key->key + "'" : "[" + owner + "]";
+    };
+    const std::string msg =
+        std::string("port ") + where + " is also claimed by " +
+        name(port_key ? old.owner : port_owner, port_key ? old.key : port_key);
+    if (port_key)
+      port_key->fail(msg);
+    if (old.key)
+      old.key->fail(msg);
+    throw std::logic_error("two devices register port " + std::string(where));
+  }
+  ports_[port] = Port{std::move(in), std::move(out), port_owner, port_key};
 }
 
 uint8_t Machine::in(uint16_t port) {
+  // A read takes about a microsecond on the ISA bus; charging it keeps
+  // virtual time, and so the run's time limit, moving in a loop that
+  // polls a port no device advances.
+  if (time_mode == TimeMode::Virtual)
+    advance_us(1);
   auto it = ports_.find(port);
   uint8_t v =
       it == ports_.end() || !it->second.in ? 0xFF : it->second.in(*this, port);

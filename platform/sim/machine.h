@@ -55,6 +55,7 @@ struct RunLimit {
 };
 
 class Machine;
+struct KeyPlace;
 class Device;
 
 // An interrupt service returns true when it answered the call; false
@@ -136,7 +137,13 @@ public:
   void far_call(uint16_t seg, uint16_t off, Regs &r);
 
   // --- I/O ports ------------------------------------------------------
+  // A port that another device already has is a profile error naming
+  // both: the owner is port_owner (the section of the device being
+  // installed) and, where a profile key placed the port, port_key; both
+  // are set only while a profile builds the machine.
   void add_port(uint16_t port, PortIn in, PortOut out);
+  std::string port_owner;
+  const KeyPlace *port_key = nullptr;
   // Unmapped ports read FFh and ignore writes.
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t v);
@@ -223,6 +230,8 @@ private:
   struct Port {
     PortIn in;
     PortOut out;
+    std::string owner;
+    const KeyPlace *key;
   };
   std::map<uint16_t, Port> ports_;
   std::vector<uint8_t> poked_;

@@ -53,6 +53,7 @@ void Uarts::configure(Table &t) {
     if (!p.has("base"))
       p.fail("type", "a serial port needs its base address (base = 0x3F8)");
     u.base = p.u16("base", 0);
+    u.where = p.place("base");
     if (u.base > 0xFFF8)
       p.fail("base", "the eight registers must lie below 10000h");
     u.r.divisor = p.u16("divisor", u.r.divisor);
@@ -154,7 +155,8 @@ void Uarts::write(Uart &u, unsigned reg, uint8_t v) {
 }
 
 void Uarts::install(Machine &m) {
-  for (size_t i = 0; i < uarts_.size(); ++i)
+  for (size_t i = 0; i < uarts_.size(); ++i) {
+    m.port_key = &uarts_[i].where;
     for (unsigned reg = 0; reg < 8; ++reg)
       m.add_port(
           uint16_t(uarts_[i].base + reg),
@@ -162,6 +164,8 @@ void Uarts::install(Machine &m) {
           [this, i, reg](Machine &, uint16_t, uint8_t v) {
             write(uarts_[i], reg, v);
           });
+  }
+  m.port_key = nullptr;
 }
 
 SIM_DEVICE(Uarts, 200);

@@ -25,6 +25,7 @@ public:
   struct Uart {
     std::string name; // the profile table's name
     uint16_t base = 0;
+    KeyPlace where; // of base, for clashes with other devices' ports
     Kind kind = Kind::U16550A;
     UartRegs r;
   };
