@@ -326,4 +326,12 @@ TEST(FuzzRegressions, HostileAnswers) {
   }
 }
 
+TEST(FuzzRegressions, DamagedCapture) {
+  for (const std::string &f : Inputs("capture")) {
+    SCOPED_TRACE(f);
+    std::string d = Slurp(f);
+    fuzz::DamagedCapture(reinterpret_cast<const uint8_t *>(d.data()), d.size());
+  }
+}
+
 } // namespace

@@ -2,16 +2,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
 #include "platform/sim/device.h"
+#include "platform/sim/dos.h"
 #include "platform/sim/keyboard.h"
 #include "platform/sim/profile.h"
 #include "platform/sim/run.h"
 #include "tests/support/machine_state.h"
 #include "tests/support/sim_run.h"
+
+int kcapture_main();
 
 namespace fuzz {
 
@@ -40,6 +44,31 @@ public:
 private:
   const uint8_t *p_, *end_;
 };
+
+// Walks every page on m and quits; aborts where the program wrote memory
+// or ports it may not.
+void WalkEveryPage(sim::Machine &m) {
+  // Fewer, slower polls of port 60h and shorter key strokes: the same
+  // walk in a tenth of the work.
+  m.find<sim::Keyboard>()->poll_us = 2000;
+  sim::set_current(&m);
+  InitConsole();
+  sim::RunOptions opts;
+  opts.keys = testing_support::kEveryPageKeys;
+  opts.press_ms = 40;
+  opts.settle_ms = 160;
+  opts.limit_ms = 120 * 1000;
+  machine_state::Before before = machine_state::Observe(m);
+  sim::run_headless(m, opts);
+  // Whatever the machine answers, the program writes only where it may.
+  // (What it restores at the quit follows the answers, so that is not
+  // checked.)
+  std::vector<std::string> breaches = machine_state::Breaches(m, before, false);
+  if (!breaches.empty()) {
+    std::fprintf(stderr, "machine state: %s\n", breaches[0].c_str());
+    std::abort();
+  }
+}
 
 } // namespace
 
@@ -80,26 +109,44 @@ void HostileAnswers(const uint8_t *data, size_t size) {
   };
   for (int n = 0; n < 256; ++n)
     m->add_service(uint8_t(n), answer);
-  // Fewer, slower polls of port 60h and shorter key strokes: the same
-  // walk in a tenth of the work.
-  m->find<sim::Keyboard>()->poll_us = 2000;
-  sim::set_current(m.get());
-  InitConsole();
-  sim::RunOptions opts;
-  opts.keys = testing_support::kEveryPageKeys;
-  opts.press_ms = 40;
-  opts.settle_ms = 160;
-  opts.limit_ms = 120 * 1000;
-  machine_state::Before before = machine_state::Observe(*m);
-  sim::run_headless(*m, opts);
-  // Whatever the answers, the program writes only where it may. (What it
-  // restores at the quit follows the answers, so that is not checked.)
-  std::vector<std::string> breaches =
-      machine_state::Breaches(*m, before, false);
-  if (!breaches.empty()) {
-    std::fprintf(stderr, "machine state: %s\n", breaches[0].c_str());
-    std::abort();
+  WalkEveryPage(*m);
+}
+
+void DamagedCapture(const uint8_t *data, size_t size) {
+  static const std::vector<std::string> names = sim::Profile::builtin_names();
+  static std::map<size_t, std::string> captures;
+  if (size == 0)
+    return;
+  const size_t pick = data[0] % names.size();
+  if (!captures.count(pick)) {
+    auto m = sim::build_machine(sim::Profile::builtin(names[pick]),
+                                sim::TimeMode::Virtual);
+    sim::set_current(m.get());
+    sim::Dos *dos = m->find<sim::Dos>();
+    dos->redirected = true;
+    try {
+      kcapture_main();
+    } catch (const sim::ProgramExit &) {
+    }
+    captures[pick] = dos->captured;
   }
+  std::string text = captures[pick];
+  Stream in(data + 1, size - 1);
+  const uint16_t cut = in.word();
+  if (cut && cut < text.size())
+    text.resize(cut);
+  while (!in.empty() && !text.empty()) {
+    const uint16_t at = in.word();
+    text[at % text.size()] ^= char(in.byte());
+  }
+  std::unique_ptr<sim::Machine> m;
+  try {
+    m = sim::build_machine(sim::Profile::parse(text, "CAPTURE.TOM"),
+                           sim::TimeMode::Virtual);
+  } catch (const sim::ProfileError &) {
+    return;
+  }
+  WalkEveryPage(*m);
 }
 
 } // namespace fuzz

@@ -24,6 +24,14 @@ void ProfileLoader(const uint8_t *data, size_t size);
 // where tests/support/machine_state.h allows.
 void HostileAnswers(const uint8_t *data, size_t size);
 
+// The first byte picks a built-in profile, whose capture (the capture
+// program run on its machine) is the text to damage; the rest are edits:
+// a word cuts the text to that many bytes (0 leaves it whole), then each
+// three bytes flip bits of one byte (a word position within the text, an
+// XOR mask). A damaged capture that still loads must run every page as
+// the hostile answers do; one that does not must give a ProfileError.
+void DamagedCapture(const uint8_t *data, size_t size);
+
 } // namespace fuzz
 
 #endif
