@@ -205,6 +205,38 @@ TEST(HostileAnswers, CountryRecordNobodyFilled) {
   EXPECT_EQ(s.raw(16, 57, 5), std::string(5, ' '));
 }
 
+// A carriage return, line feed or backspace in a text from ROM or DOS
+// would move the cursor into the menu box: a date or separator shows a
+// blank in its place, a name ends before it.
+TEST(HostileAnswers, ControlBytesStayInThePanel) {
+  struct Case {
+    const char *name, *keys, *toml;
+    int row;
+    const char *text; // from column 57
+  } cases[] = {
+      {"BIOS date", "C,wait:1500", "[bios]\ndate = \"01/\\r1/\\n8\"\n", 0,
+       nullptr},
+      {"date separator", "C,wait:1500,Down",
+       "[country]\ndate_sep = \"\\r\"\ntime_sep = \"\\n\"\n", 10, ""},
+      {"currency symbol", "C,wait:1500,Down",
+       "[country]\ncurrency_symbol = \"k\\rr\"\n", 16, "k"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Snapshot s = RunKorvane(c.keys, c.toml, {}, "msdos622").screen;
+    // The menu box and its border are whole.
+    for (int y = 3; y <= 14; ++y) {
+      EXPECT_EQ(s.at(1, y).ch, 0xB3) << "row " << y;
+      EXPECT_EQ(s.at(13, y).ch, 0xB3) << "row " << y;
+    }
+    for (int y = 3; y <= 23; ++y)
+      EXPECT_EQ(s.at(80, y).ch, 0xB3) << "row " << y;
+    if (c.text) {
+      EXPECT_EQ(testing_support::RowText(s, c.row, 57), c.text);
+    }
+  }
+}
+
 TEST(HostileAnswers, EmptyCurrencySymbol) {
   // An empty symbol once reached memcpy with a null source (UBSan).
   sim::Snapshot s =

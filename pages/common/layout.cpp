@@ -14,3 +14,13 @@ void SubLabel(const char *label) {
   cprintf("%s", label);
   textcolor(13);
 }
+
+void CutAtControl(char *s) {
+  while ((byte)*s >= 0x20)
+    ++s;
+  *s = '\0';
+}
+
+char Shown(char c) {
+  return c == '\a' || c == '\b' || c == '\n' || c == '\r' ? ' ' : c;
+}

@@ -10,4 +10,13 @@ void PutLabel(byte col, const char *label);
 // A label (or sub-label) where the cursor is.
 void SubLabel(const char *label);
 
+// Texts the pages copy from ROM, drivers or DOS may hold control bytes,
+// some of which the console acts on (a bell, a backspace, a line feed, a
+// carriage return) and which would move the cursor off the panel. A name
+// ends at its first byte below 20h (CutAtControl); in a field of fixed
+// width, such as a date or a separator, those four show as blanks and
+// the others as their glyphs (Shown).
+void CutAtControl(char *s);
+char Shown(char c);
+
 #endif

@@ -18,7 +18,7 @@ char BIOSDateText[9];
 
 void ReadDate(word seg, word off, char *text) {
   for (byte i = 0; i < 8; ++i)
-    text[i] = (char)peekb(seg, off + i);
+    text[i] = Shown((char)peekb(seg, off + i));
   text[8] = '\0';
 }
 

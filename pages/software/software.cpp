@@ -515,15 +515,15 @@ void KorvaneSWare::GetCountryInfo() {
   PutLabel(36, " Country           : ");
   cprintf("%s", CountryName(countrycflag));
   PutLabel(36, " Thousand separator: ");
-  cprintf("%c \n", CountryInfo.ThousandSep[0]);
+  cprintf("%c \n", Shown(CountryInfo.ThousandSep[0]));
   PutLabel(36, " Desimal separator : ");
-  cprintf("%c \n", CountryInfo.DecimalSep[0]);
+  cprintf("%c \n", Shown(CountryInfo.DecimalSep[0]));
   PutLabel(36, " Date separator    : ");
-  cprintf("%c \n", CountryInfo.DateSep[0]);
+  cprintf("%c \n", Shown(CountryInfo.DateSep[0]));
   PutLabel(36, " Time separator    : ");
-  cprintf("%c \n", CountryInfo.TimeSep[0]);
+  cprintf("%c \n", Shown(CountryInfo.TimeSep[0]));
   PutLabel(36, " Datalist separator: ");
-  cprintf("%c \n", CountryInfo.DataListSep[0]);
+  cprintf("%c \n", Shown(CountryInfo.DataListSep[0]));
 
   // Formats without a text of their own show their number.
   PutLabel(36, " Date format       : ");
@@ -546,5 +546,6 @@ void KorvaneSWare::GetCountryInfo() {
   for (word i = 0; i < sizeof CountryInfo.CurSymbolStr; i++)
     symbol[i] = CountryInfo.CurSymbolStr[i];
   symbol[sizeof CountryInfo.CurSymbolStr] = 0;
+  CutAtControl(symbol);
   cprintf("%s", symbol);
 }
