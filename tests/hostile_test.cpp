@@ -305,6 +305,31 @@ TEST(HostileProfile, PortsOfTwoDevicesOverlap) {
             "(no error)");
 }
 
+// A value of the user's profile that clashes with an inherited one is
+// reported at the user's line, naming the inherited key's place.
+TEST(HostileProfile, ClashesBlameTheUsersKey) {
+  struct Case {
+    const char *toml, *error;
+  } cases[] = {
+      {"[ems]\ntotal_pages = 0\n",
+       "bad.toml:3: key 'ems.total_pages': fewer pages than the free pages "
+       "('ems.free_pages' at default.toml:"},
+      {"[dos]\npsp = 0x0050\n",
+       "bad.toml:3: key 'dos.psp': the program's 64 KB from 0050:0000 overlap "
+       "the "},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.toml);
+    const std::string e =
+        error_of(std::string("inherit = \"default\"\n") + c.toml);
+    EXPECT_EQ(e.substr(0, strlen(c.error)), c.error) << e;
+  }
+  // Both keys in the user's file: the check's own key, as before.
+  const std::string e = error_of(
+      "inherit = \"default\"\n[ems]\ntotal_pages = 0\nfree_pages = 4\n");
+  EXPECT_EQ(e.substr(0, 32), "bad.toml:4: key 'ems.free_pages'") << e;
+}
+
 // The time limit fires even while the program polls a port whose device
 // never moves time on: here port 60h answers the same byte for ever, so
 // the warning's wait for C or T never ends.

@@ -149,10 +149,19 @@ void check_device_data(const KeyPlace &where, SegOff at, size_t n, Machine &m) {
     where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
                " overlap the BIOS date and model bytes at F000:FFF5");
   const uint32_t prog = uint32_t(m.psp_seg) * 16;
-  if (a < prog + 0x10000 && end > prog)
+  if (a < prog + 0x10000 && end > prog) {
+    // The user's psp against data an inherited profile places: the
+    // user's key is the one to change.
+    if (m.psp_key && where.file != m.profile_file &&
+        m.psp_key->file == m.profile_file)
+      m.psp_key->fail("the program's 64 KB from " + hex_addr({m.psp_seg, 0}) +
+                      " overlap the " + std::to_string(n) + " bytes that '" +
+                      where.key + "' places at " + hex_addr(at) + " (" +
+                      where.file + ":" + std::to_string(where.line) + ")");
     where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
                " overlap the program's 64 KB from " + hex_addr({m.psp_seg, 0}) +
                " ([dos] psp)");
+  }
   for (const Machine::Placed &p : m.placed)
     if (a < p.end && end > p.begin)
       where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
@@ -175,6 +184,7 @@ std::unique_ptr<Machine> build_machine(const Profile &p, TimeMode mode) {
   for (const Registered &r : regs)
     m->add_device(r.make());
 
+  m->profile_file = p.name();
   Table root = p.reader();
   root.str("description", "");
   // Every device reads its own keys of its table; tables may be shared.

@@ -171,6 +171,7 @@ void Dos::install(Machine &m) {
     psp_place_.fail("the program's 64 KB must lie between the BIOS data "
                     "area and video memory: a segment from 0x0050 to 0x9000");
   m.psp_seg = psp;
+  m.psp_key = &psp_place_;
   // The PSP: INT 20h at its start, the top of memory at offset 2.
   m.wr16(psp, 0, 0x20CD);
   m.wr16(psp, 2, uint16_t(m.rd16(0x40, 0x13) * 64));

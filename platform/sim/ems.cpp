@@ -33,7 +33,8 @@ public:
     total_ = t.u16("total_pages", total_);
     free_ = t.u16("free_pages", free_);
     if (free_ > total_)
-      t.fail("free_pages", "more free pages than total_pages");
+      t.fail_pair("free_pages", "more free pages than total_pages",
+                  "total_pages", "fewer pages than the free pages");
     status_ = t.u8("status", status_);
     at_ = t.addr("at", at_);
     place_ = t.place("at");

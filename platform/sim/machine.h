@@ -188,6 +188,10 @@ public:
   // --- the program ----------------------------------------------------
   // Segment of the program's PSP; code and data sit in the same segment.
   uint16_t psp_seg = 0x1000;
+  // Where [dos] psp stands, and the file of the profile itself (not of
+  // the ones it inherits), so that a clash is blamed on the user's key.
+  const KeyPlace *psp_key = nullptr;
+  std::string profile_file;
   [[noreturn]] void terminate(int code);
   // Host buffers lent to services for the next interrupt (see bufoff).
   struct Loan {

@@ -152,6 +152,17 @@ void Table::fail(const char *key, const std::string &msg) const {
                      key_path(key), msg);
 }
 
+void Table::fail_pair(const char *key, const std::string &msg,
+                      const char *other, const std::string &other_msg) const {
+  const toml::node *n = node(key), *o = node(other);
+  if (n && o && file_of_node(n, file_) != file_ &&
+      file_of_node(o, file_) == file_)
+    throw ProfileError(file_, line_of(other), key_path(other),
+                       other_msg + " ('" + key_path(key) + "' at " +
+                           where(key) + ")");
+  fail(key, msg);
+}
+
 KeyPlace Table::place(const char *key) const {
   const toml::node *n = node(key);
   return KeyPlace{file_of_node(n ? n : t_, file_), key_path(key), line_of(key)};

@@ -78,6 +78,12 @@ public:
 
   // Error helpers naming this table's file and the key's line.
   [[noreturn]] void fail(const char *key, const std::string &msg) const;
+  // For a check between two keys: fails at key, unless key is inherited
+  // and the profile's own file sets other; then at other, with
+  // other_msg and where key stands.
+  [[noreturn]] void fail_pair(const char *key, const std::string &msg,
+                              const char *other,
+                              const std::string &other_msg) const;
   int line_of(const char *key) const;
   const std::string &file() const { return file_; }
   const std::string &path() const { return path_; }
