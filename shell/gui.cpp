@@ -1,5 +1,6 @@
 #include "shell/gui.h"
 
+#include "console/format.h"
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
@@ -160,6 +161,13 @@ byte KorvaneGUI::TurnPage() {
   return 1;
 }
 
+namespace {
+
+// The clock as last written to the status bar.
+char ClockShown[26];
+
+} // namespace
+
 void KorvaneGUI::GetDateAndTime() {
   CALENDAR c;
   REGS r = {};
@@ -174,15 +182,30 @@ void KorvaneGUI::GetDateAndTime() {
   c.hour = r.h.ch;
   c.min = r.h.cl;
   c.sec = r.h.dh;
+  // DOS answers 0-6 and 1-12; anything else shows "???" rather than
+  // reading past the name tables. A number too long for its field (a day
+  // of 100, a year of five digits) would push the clock past its 26 cells:
+  // then every digit shows as "?".
+  const char *wd = c.wday < 7 ? WDays[c.wday] : Months[0];
+  char t[40];
+  if (sformat(t, sizeof t, "\xB3 %03s %02u-%03s-%04u %02u:%02u:%02u", wd, c.day,
+              c.month < 13 ? Months[c.month] : Months[0], c.year, c.hour, c.min,
+              c.sec) != 26)
+    sformat(t, sizeof t, "\xB3 %03s ?\?-??\?-???? ??:??:??", wd);
+  // Written only when its text changes: on an IBM CGA every write into
+  // video memory while the screen is drawn shows as snow.
+  byte changed = 0;
+  for (byte i = 0; i < 26; ++i)
+    if (ClockShown[i] != t[i]) {
+      ClockShown[i] = t[i];
+      changed = 1;
+    }
+  if (!changed)
+    return;
   SetXYPosT(54, 25);
   textbackground(7);
   textcolor(0);
-  // DOS answers 0-6 and 1-12; anything else shows "???" rather than
-  // reading past the name tables.
-  cprintf("\xB3 %03s %02u-%03s-%04u %02u:%02u:%02u",
-          c.wday < 7 ? WDays[c.wday] : Months[0], c.day,
-          c.month < 13 ? Months[c.month] : Months[0], c.year, c.hour, c.min,
-          c.sec);
+  cprintf("%s", t);
 }
 
 void KorvaneGUI::ShowHelpInfo() {

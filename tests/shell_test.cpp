@@ -12,6 +12,7 @@
 
 namespace {
 
+using testing_support::Answer;
 using testing_support::MakeMachine;
 using testing_support::RunKorvane;
 using testing_support::Trimmed;
@@ -343,6 +344,70 @@ TEST(Clock, Format) {
     EXPECT_EQ(r.screen.raw(25, 54, 26), c.shown) << c.start;
     EXPECT_EQ(r.screen.at(54, 25).attr, kBar);
   }
+}
+
+// Whatever DOS answers, the clock keeps to columns 54-79 of row 25: a
+// number too long for its field shows every digit as "?", and nothing
+// wraps or scrolls the screen.
+TEST(Clock, OutOfRangeAnswersStayInTheirCells) {
+  const char kDigits[] = "?\?-??\?-???? ??:??:??";
+  const std::string kUnknown = "\xB3 Tue " + std::string(kDigits);
+  struct {
+    const char *date, *time;
+    std::string shown;
+  } cases[] = {
+      // Day 100.
+      {"ax = 0x2A02, cx = 1998, dx = 0x0264", nullptr, kUnknown},
+      // A five-digit year, month 13.
+      {"ax = 0x2A06, cx = 12345, dx = 0x0D05", nullptr,
+       "\xB3 Sat " + std::string(kDigits)},
+      // Hour 200.
+      {nullptr, "cx = 0xC805, dx = 0x0900", kUnknown},
+      // Out of range but short enough: shown as DOS gives it.
+      {"ax = 0x2A09, cx = 1998, dx = 0x0D63", "cx = 0x6363, dx = 0x6300",
+       "\xB3 ??? 99-?"
+       "?\?-1998 99:99:99"},
+  };
+  for (auto c : cases) {
+    std::string extra;
+    if (c.date)
+      extra += Answer("0x21", "ah = 0x2A", c.date);
+    if (c.time)
+      extra += Answer("0x21", "ah = 0x2C", c.time);
+    sim::RunResult r = RunKorvane(kStart, extra);
+    EXPECT_EQ(r.screen.raw(25, 54, 26), c.shown) << extra;
+    EXPECT_EQ(r.screen.raw(25, 80, 1), " ") << extra;
+    EXPECT_EQ(caption(r.screen), "[Hardware]\xC4\xC4") << extra;
+    EXPECT_EQ(message(r.screen), "Processor, printer, gameport etc.       ")
+        << extra;
+    EXPECT_EQ(r.screen.raw(2, 1, 13), "\xDA\xC4[Options]\xC4\xBF") << extra;
+  }
+}
+
+// The clock is written into video memory only when its text changes, not
+// on every pass of the main loop: on an IBM CGA each write shows as snow.
+TEST(Clock, WrittenOnlyWhenItsTextChanges) {
+  auto m = MakeMachine();
+  int passes = 0, writes = 0;
+  m->add_service(0x21, [&passes](sim::Machine &, sim::Regs &r) {
+    if (r.ah() == 0x2C)
+      ++passes;
+    return false;
+  });
+  m->add_service(0x10, [&writes](sim::Machine &, sim::Regs &r) {
+    if (r.ah() == 0x02 && r.dx == 0x1835) // cursor to column 54, row 25
+      ++writes;
+    return false;
+  });
+  sim::RunOptions o;
+  o.keys = std::string(kStart) + ",wait:5000";
+  sim::RunResult r = sim::run_headless(*m, o);
+  EXPECT_EQ(r.end, sim::RunResult::End::ScriptDone);
+  EXPECT_GT(passes, 1000);
+  // About 6.5 s of clock: one write a second, and no more.
+  EXPECT_GE(writes, 6);
+  EXPECT_LE(writes, 8);
+  EXPECT_EQ(r.screen.raw(25, 54, 26), "\xB3 Tue 10-Feb-1998 14:05:16");
 }
 
 } // namespace
