@@ -410,4 +410,44 @@ TEST(Clock, WrittenOnlyWhenItsTextChanges) {
   EXPECT_EQ(r.screen.raw(25, 54, 26), "\xB3 Tue 10-Feb-1998 14:05:16");
 }
 
+// In mode 7 every area of the layout gets the monochrome attribute that
+// keeps it apart: reverse bars and selected entry, normal frame and
+// labels, bright menu entries, values and prompts, an underlined error.
+TEST(Monochrome, LayoutKeepsItsDistinctions) {
+  const std::string mda = "[video]\nadapter = \"mda\"\n";
+  struct {
+    const char *what, *keys;
+    std::string extra;
+    int x, y;
+    uint8_t attr;
+  } cases[] = {
+      {"title bar", kStart, mda, 1, 1, 0x70},
+      {"clock", kStart, mda, 60, 25, 0x70},
+      {"status message", kStart, mda, 2, 25, 0x70},
+      {"frame", kStart, mda, 1, 2, 0x07},
+      {"panel interior", kStart, mda, 40, 22, 0x07},
+      {"menu entry", kStart, mda, 2, 4, 0x0F},
+      {"selected entry", kStart, mda, 2, 3, 0x70},
+      {"page label", kStart, mda, 16, 3, 0x07},
+      {"page value", kStart, mda, 47, 3, 0x0F},
+      {"quit prompt", "C,wait:1500,F10", mda, 27, 10, 0x0F},
+      {"selected Quit", "C,wait:1500,F10", mda, 2, 14, 0x70},
+      {"Hardware no longer selected", "C,wait:1500,F10", mda, 2, 3, 0x0F},
+      {"red error line", "C,wait:1500,Down,Down,Down,Down",
+       mda + "[[disk.drive]]\nletter = \"C\"\nkind = \"fixed\"\n"
+             "media_error = 0x0005\n",
+       47, 14, 0x01},
+      {"exit: blank row 25", "C,wait:1500,F10,Y", mda, 1, 25, 0x07},
+  };
+  for (const auto &c : cases) {
+    sim::RunResult r = RunKorvane(c.keys, c.extra);
+    EXPECT_EQ(r.screen.mode, 7) << c.what;
+    EXPECT_EQ(r.screen.at(c.x, c.y).attr, c.attr) << c.what;
+  }
+  // The selected entry is the only reversed one in the menu.
+  sim::RunResult r = RunKorvane(kStart, mda);
+  for (int y = 4; y <= 14; ++y)
+    EXPECT_EQ(r.screen.at(2, y).attr, 0x0F) << y;
+}
+
 } // namespace
