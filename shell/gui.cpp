@@ -208,6 +208,28 @@ void KorvaneGUI::GetDateAndTime() {
   cprintf("%s", t);
 }
 
+namespace {
+
+// The About page's texts by panel row from row 3 (none: the row stays
+// empty); the Help page shows the first four.
+const char *const AboutTexts[13] = {
+    BannerText,
+    ReleaseText,
+    RightsText,
+    ReservedText,
+    0,
+    "Please tell me ideas how could I make this program better",
+    "and if you find bugs or you think that something does not",
+    "work properly. Please let *me* also know about it.",
+    0,
+    "Write to: korvane@example.org",
+    0,
+    "Thanks to Aino Aalto, Bruno Berg,",
+    "Carla Castell and Dan Dahl for their help.",
+};
+
+} // namespace
+
 void KorvaneGUI::ShowHelpInfo() {
   row = 3;
   MarkEntry(Scr, 0);
@@ -215,28 +237,17 @@ void KorvaneGUI::ShowHelpInfo() {
   PutCaptionAndMsg(11);
   textbackground(9);
   textcolor(7);
-  _Center(15, 80, row++, BannerText);
-  _Center(15, 80, row++, ReleaseText);
-  _Center(15, 80, row++, RightsText);
-  _Center(15, 80, row++, ReservedText);
+  for (byte i = 0; i < 4; ++i)
+    _Center(15, 80, row++, AboutTexts[i]);
 }
 
 void KorvaneGUI::ShowAboutInfo() {
   PutCaptionAndMsg(12);
   textbackground(9);
   textcolor(7);
-  _Center(15, 80, 3, BannerText);
-  _Center(15, 80, 4, ReleaseText);
-  _Center(15, 80, 5, RightsText);
-  _Center(15, 80, 6, ReservedText);
-  _Center(15, 80, 8,
-          "Please tell me ideas how could I make this program better");
-  _Center(15, 80, 9,
-          "and if you find bugs or you think that something does not");
-  _Center(15, 80, 10, "work properly. Please let *me* also know about it.");
-  _Center(15, 80, 12, "Write to: korvane@example.org");
-  _Center(15, 80, 14, "Thanks to Aino Aalto, Bruno Berg,");
-  _Center(15, 80, 15, "Carla Castell and Dan Dahl for their help.");
+  for (byte i = 0; i < 13; ++i)
+    if (AboutTexts[i])
+      _Center(15, 80, (byte)(i + 3), AboutTexts[i]);
 }
 
 void KorvaneGUI::QuitReally() {
