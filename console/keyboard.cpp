@@ -6,10 +6,38 @@
 namespace {
 // Make code last taken by NewKeystroke; 0 once port 60h showed another byte.
 byte LastKey;
+// The byte last read from port 60h that the keyboard delivered.
+byte KbdByte;
 } // namespace
 
+// On a PS/2 machine the mouse's packets come through port 60h too, and
+// the last byte of one stays there like a scan code; the 8042's status
+// (port 64h) marks such a byte with bit 5, and then the keyboard's last
+// byte stands. Port 64h is read only where the model byte says AT class
+// or later: on the PC, XT, PCjr and Convertible it is the keyboard port
+// itself (the 8255 answers over 60h-7Fh) or nothing. A status of FFh is
+// no 8042 either. The status is read on both sides of the data byte, so
+// that a byte arriving in between is never taken for what it says.
+//
+// Every poll first gives the rest of the time slice back to a multitasker
+// (INT 2Fh AX=1680h: Windows, OS/2): the program only waits for a key
+// here. Plain DOS passes the call by.
 byte ReadKbdPort() {
-  const byte k = inportb(0x60);
+  REGS r;
+  ClearRegs(r);
+  r.x.ax = 0x1680;
+  int86(0x2F, &r, &r);
+  const byte model = peekb(0xF000, 0xFFFE);
+  const bool at = (model < 0xFB || model == 0xFC) && model != 0xF9;
+  byte s = 0, k;
+  do {
+    if (at)
+      s = inportb(0x64);
+    k = inportb(0x60);
+  } while (at && ((inportb(0x64) ^ s) & 0x20));
+  if (s != 0xFF && (s & 0x20))
+    k = KbdByte;
+  KbdByte = k;
   if (k != LastKey)
     LastKey = 0;
   return k;

@@ -45,7 +45,27 @@ word video_segment(bool *text) {
   return mode == 7 ? 0xB000 : 0xB800;
 }
 
-void scroll_up(word seg) {
+// A monochrome adapter (mode 7) shows no colours, so there each colour
+// attribute becomes the monochrome one that keeps what the colours tell
+// apart: a light background (the title and status bars, the selected menu
+// entry) reverse video, light grey text (frame, labels) normal, bright
+// text (menu entries, values, prompts) bright, the dark colours (an error
+// line in red) underlined, black on a dark background invisible; the blink
+// bit stays. An attribute so made maps to itself (GetChAttr reads it back
+// for SetChAttr). Every other mode gets the attribute as it is.
+byte cell_attr(byte a) {
+  if (peekb(0x40, 0x49) != 7)
+    return a;
+  const byte fg = a & 0x0F, bg = (a >> 4) & 7;
+  byte m = bg == 3 || bg == 7 ? 0x70
+           : fg == 0          ? 0x00
+           : fg >= 8          ? 0x0F
+           : fg == 7          ? 0x07
+                              : 0x01;
+  return (byte)(m | (a & 0x80));
+}
+
+void scroll_up(word seg, byte fill) {
   for (word off = 0; off < (word)((kRows - 1) * kCols * 2); off += 2) {
     word cell = peek(seg, (word)(off + kCols * 2));
     pokeb(seg, off, (byte)cell);
@@ -54,7 +74,7 @@ void scroll_up(word seg) {
   for (word i = 0; i < kCols; ++i) {
     word off = (word)(((kRows - 1) * kCols + i) * 2);
     pokeb(seg, off, ' ');
-    pokeb(seg, (word)(off + 1), attr);
+    pokeb(seg, (word)(off + 1), fill);
   }
 }
 
@@ -62,6 +82,7 @@ struct Out {
   byte col, row; // 0-based
   word seg;
   bool text;
+  byte attr; // of the cells written (cell_attr)
 };
 
 void out_char(char c, void *ctx) {
@@ -89,7 +110,7 @@ void out_char(char c, void *ctx) {
     if (o->text) {
       word off = (word)((o->row * kCols + o->col) * 2);
       pokeb(o->seg, off, b);
-      pokeb(o->seg, (word)(off + 1), attr);
+      pokeb(o->seg, (word)(off + 1), o->attr);
     } else {
       bios_cursor(o->col, o->row);
       REGS r = {};
@@ -109,7 +130,7 @@ void out_char(char c, void *ctx) {
   }
   if (o->row >= kRows) {
     if (o->text) {
-      scroll_up(o->seg);
+      scroll_up(o->seg, o->attr);
     } else {
       REGS r = {};
       r.x.ax = 0x0601;
@@ -161,7 +182,7 @@ void SetChAttr(byte x, byte y, byte ch, byte attrib, word count) {
   r.h.ah = 0x09;
   r.h.al = ch;
   r.h.bh = 0;
-  r.h.bl = attrib;
+  r.h.bl = cell_attr(attrib);
   r.x.cx = count;
   int86(0x10, &r, &r);
 }
@@ -222,6 +243,7 @@ void cprintf(const char *fmt, ...) {
   if (o.row >= kRows)
     o.row = kRows - 1;
   o.seg = video_segment(&o.text);
+  o.attr = cell_attr(attr);
   va_list ap;
   va_start(ap, fmt);
   vformat(out_char, &o, fmt, ap);
@@ -248,10 +270,11 @@ void clrscr() {
   init_attr();
   bool text;
   word seg = video_segment(&text);
+  const byte a = cell_attr(attr);
   if (text) {
     for (word i = 0; i < (word)(kCols * kRows); ++i) {
       pokeb(seg, (word)(i * 2), ' ');
-      pokeb(seg, (word)(i * 2 + 1), attr);
+      pokeb(seg, (word)(i * 2 + 1), a);
     }
   } else {
     REGS r = {};

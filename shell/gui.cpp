@@ -1,5 +1,6 @@
 #include "shell/gui.h"
 
+#include "console/format.h"
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
@@ -160,6 +161,13 @@ byte KorvaneGUI::TurnPage() {
   return 1;
 }
 
+namespace {
+
+// The clock as last written to the status bar.
+char ClockShown[26];
+
+} // namespace
+
 void KorvaneGUI::GetDateAndTime() {
   CALENDAR c;
   REGS r = {};
@@ -174,16 +182,53 @@ void KorvaneGUI::GetDateAndTime() {
   c.hour = r.h.ch;
   c.min = r.h.cl;
   c.sec = r.h.dh;
+  // DOS answers 0-6 and 1-12; anything else shows "???" rather than
+  // reading past the name tables. A number too long for its field (a day
+  // of 100, a year of five digits) would push the clock past its 26 cells:
+  // then every digit shows as "?".
+  const char *wd = c.wday < 7 ? WDays[c.wday] : Months[0];
+  char t[40];
+  if (sformat(t, sizeof t, "\xB3 %03s %02u-%03s-%04u %02u:%02u:%02u", wd, c.day,
+              c.month < 13 ? Months[c.month] : Months[0], c.year, c.hour, c.min,
+              c.sec) != 26)
+    sformat(t, sizeof t, "\xB3 %03s ?\?-??\?-???? ??:??:??", wd);
+  // Written only when its text changes: on an IBM CGA every write into
+  // video memory while the screen is drawn shows as snow.
+  byte changed = 0;
+  for (byte i = 0; i < 26; ++i)
+    if (ClockShown[i] != t[i]) {
+      ClockShown[i] = t[i];
+      changed = 1;
+    }
+  if (!changed)
+    return;
   SetXYPosT(54, 25);
   textbackground(7);
   textcolor(0);
-  // DOS answers 0-6 and 1-12; anything else shows "???" rather than
-  // reading past the name tables.
-  cprintf("\xB3 %03s %02u-%03s-%04u %02u:%02u:%02u",
-          c.wday < 7 ? WDays[c.wday] : Months[0], c.day,
-          c.month < 13 ? Months[c.month] : Months[0], c.year, c.hour, c.min,
-          c.sec);
+  cprintf("%s", t);
 }
+
+namespace {
+
+// The About page's texts by panel row from row 3 (none: the row stays
+// empty); the Help page shows the first four.
+const char *const AboutTexts[13] = {
+    BannerText,
+    ReleaseText,
+    RightsText,
+    ReservedText,
+    0,
+    "Please tell me ideas how could I make this program better",
+    "and if you find bugs or you think that something does not",
+    "work properly. Please let *me* also know about it.",
+    0,
+    "Write to: korvane@example.org",
+    0,
+    "Thanks to Aino Aalto, Bruno Berg,",
+    "Carla Castell and Dan Dahl for their help.",
+};
+
+} // namespace
 
 void KorvaneGUI::ShowHelpInfo() {
   row = 3;
@@ -192,28 +237,17 @@ void KorvaneGUI::ShowHelpInfo() {
   PutCaptionAndMsg(11);
   textbackground(9);
   textcolor(7);
-  _Center(15, 80, row++, BannerText);
-  _Center(15, 80, row++, ReleaseText);
-  _Center(15, 80, row++, RightsText);
-  _Center(15, 80, row++, ReservedText);
+  for (byte i = 0; i < 4; ++i)
+    _Center(15, 80, row++, AboutTexts[i]);
 }
 
 void KorvaneGUI::ShowAboutInfo() {
   PutCaptionAndMsg(12);
   textbackground(9);
   textcolor(7);
-  _Center(15, 80, 3, BannerText);
-  _Center(15, 80, 4, ReleaseText);
-  _Center(15, 80, 5, RightsText);
-  _Center(15, 80, 6, ReservedText);
-  _Center(15, 80, 8,
-          "Please tell me ideas how could I make this program better");
-  _Center(15, 80, 9,
-          "and if you find bugs or you think that something does not");
-  _Center(15, 80, 10, "work properly. Please let *me* also know about it.");
-  _Center(15, 80, 12, "Write to: korvane@example.org");
-  _Center(15, 80, 14, "Thanks to Aino Aalto, Bruno Berg,");
-  _Center(15, 80, 15, "Carla Castell and Dan Dahl for their help.");
+  for (byte i = 0; i < 13; ++i)
+    if (AboutTexts[i])
+      _Center(15, 80, (byte)(i + 3), AboutTexts[i]);
 }
 
 void KorvaneGUI::QuitReally() {

@@ -12,6 +12,7 @@
 
 namespace {
 
+using testing_support::Answer;
 using testing_support::MakeMachine;
 using testing_support::RunKorvane;
 using testing_support::Trimmed;
@@ -343,6 +344,110 @@ TEST(Clock, Format) {
     EXPECT_EQ(r.screen.raw(25, 54, 26), c.shown) << c.start;
     EXPECT_EQ(r.screen.at(54, 25).attr, kBar);
   }
+}
+
+// Whatever DOS answers, the clock keeps to columns 54-79 of row 25: a
+// number too long for its field shows every digit as "?", and nothing
+// wraps or scrolls the screen.
+TEST(Clock, OutOfRangeAnswersStayInTheirCells) {
+  const char kDigits[] = "?\?-??\?-???? ??:??:??";
+  const std::string kUnknown = "\xB3 Tue " + std::string(kDigits);
+  struct {
+    const char *date, *time;
+    std::string shown;
+  } cases[] = {
+      // Day 100.
+      {"ax = 0x2A02, cx = 1998, dx = 0x0264", nullptr, kUnknown},
+      // A five-digit year, month 13.
+      {"ax = 0x2A06, cx = 12345, dx = 0x0D05", nullptr,
+       "\xB3 Sat " + std::string(kDigits)},
+      // Hour 200.
+      {nullptr, "cx = 0xC805, dx = 0x0900", kUnknown},
+      // Out of range but short enough: shown as DOS gives it.
+      {"ax = 0x2A09, cx = 1998, dx = 0x0D63", "cx = 0x6363, dx = 0x6300",
+       "\xB3 ??? 99-?"
+       "?\?-1998 99:99:99"},
+  };
+  for (auto c : cases) {
+    std::string extra;
+    if (c.date)
+      extra += Answer("0x21", "ah = 0x2A", c.date);
+    if (c.time)
+      extra += Answer("0x21", "ah = 0x2C", c.time);
+    sim::RunResult r = RunKorvane(kStart, extra);
+    EXPECT_EQ(r.screen.raw(25, 54, 26), c.shown) << extra;
+    EXPECT_EQ(r.screen.raw(25, 80, 1), " ") << extra;
+    EXPECT_EQ(caption(r.screen), "[Hardware]\xC4\xC4") << extra;
+    EXPECT_EQ(message(r.screen), "Processor, printer, gameport etc.       ")
+        << extra;
+    EXPECT_EQ(r.screen.raw(2, 1, 13), "\xDA\xC4[Options]\xC4\xBF") << extra;
+  }
+}
+
+// The clock is written into video memory only when its text changes, not
+// on every pass of the main loop: on an IBM CGA each write shows as snow.
+TEST(Clock, WrittenOnlyWhenItsTextChanges) {
+  auto m = MakeMachine();
+  int passes = 0, writes = 0;
+  m->add_service(0x21, [&passes](sim::Machine &, sim::Regs &r) {
+    if (r.ah() == 0x2C)
+      ++passes;
+    return false;
+  });
+  m->add_service(0x10, [&writes](sim::Machine &, sim::Regs &r) {
+    if (r.ah() == 0x02 && r.dx == 0x1835) // cursor to column 54, row 25
+      ++writes;
+    return false;
+  });
+  sim::RunOptions o;
+  o.keys = std::string(kStart) + ",wait:5000";
+  sim::RunResult r = sim::run_headless(*m, o);
+  EXPECT_EQ(r.end, sim::RunResult::End::ScriptDone);
+  EXPECT_GT(passes, 1000);
+  // About 6.5 s of clock: one write a second, and no more.
+  EXPECT_GE(writes, 6);
+  EXPECT_LE(writes, 8);
+  EXPECT_EQ(r.screen.raw(25, 54, 26), "\xB3 Tue 10-Feb-1998 14:05:16");
+}
+
+// In mode 7 every area of the layout gets the monochrome attribute that
+// keeps it apart: reverse bars and selected entry, normal frame and
+// labels, bright menu entries, values and prompts, an underlined error.
+TEST(Monochrome, LayoutKeepsItsDistinctions) {
+  const std::string mda = "[video]\nadapter = \"mda\"\n";
+  struct {
+    const char *what, *keys;
+    std::string extra;
+    int x, y;
+    uint8_t attr;
+  } cases[] = {
+      {"title bar", kStart, mda, 1, 1, 0x70},
+      {"clock", kStart, mda, 60, 25, 0x70},
+      {"status message", kStart, mda, 2, 25, 0x70},
+      {"frame", kStart, mda, 1, 2, 0x07},
+      {"panel interior", kStart, mda, 40, 22, 0x07},
+      {"menu entry", kStart, mda, 2, 4, 0x0F},
+      {"selected entry", kStart, mda, 2, 3, 0x70},
+      {"page label", kStart, mda, 16, 3, 0x07},
+      {"page value", kStart, mda, 47, 3, 0x0F},
+      {"quit prompt", "C,wait:1500,F10", mda, 27, 10, 0x0F},
+      {"selected Quit", "C,wait:1500,F10", mda, 2, 14, 0x70},
+      {"Hardware no longer selected", "C,wait:1500,F10", mda, 2, 3, 0x0F},
+      {"red error line", "C,wait:1500,Down,Down,Down,Down",
+       mda + "[[disk.drive]]\nletter = \"C\"\nkind = \"fixed\"\n"
+             "media_error = 0x0005\n",
+       47, 14, 0x01},
+      {"exit: blank row 25", "C,wait:1500,F10,Y", mda, 1, 25, 0x07},
+  };
+  for (const auto &c : cases) {
+    sim::RunResult r = RunKorvane(c.keys, c.extra);
+    EXPECT_EQ(r.screen.mode, 7) << c.what;
+    EXPECT_EQ(r.screen.at(c.x, c.y).attr, c.attr) << c.what;
+  }
+  // The selected entry is the only reversed one in the menu.
+  sim::RunResult r = RunKorvane(kStart, mda);
+  for (int y = 4; y <= 14; ++y)
+    EXPECT_EQ(r.screen.at(2, y).attr, 0x0F) << y;
 }
 
 } // namespace

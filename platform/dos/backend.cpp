@@ -7,6 +7,7 @@
 // block; memory outside our segment is reached through FS, which the
 // compiler never uses.
 #include "console/machine.h"
+#include "platform/dos/timer_delay.h"
 
 extern "C" __attribute__((regparm(0))) void korvane_int(dword n, CALLREGS *r);
 extern "C" __attribute__((regparm(0))) void korvane_far(dword segoff,
@@ -150,35 +151,9 @@ void outportb(word port, byte value) {
 void disable() { asm volatile("cli" : : : "memory"); }
 void enable() { asm volatile("sti" : : : "memory"); }
 
-// Timed with channel 0 of the interval timer, which every PC/AT has and
-// which DOSBox runs on its emulated clock: its count falls at 1193182 Hz
-// (by 2 per input clock in mode 3, the square wave the BIOS sets up; by 1
-// in mode 2, recognised by odd counts), so the delay is exact to a few
-// microseconds as long as the count is read at least every 27 ms. The
-// BIOS tick count bounds the wait should readings be missed (a long
-// interrupt handler, a multitasker): the delay then ends at most two ticks
-// late.
-void delay(word ms) {
-  const dword target = (dword)ms * 1193 + (dword)ms * 182 / 1000;
-  const dword max_ticks = target / 65536 + 2;
-  dword elapsed = 0;
-  dword t0 = bios_ticks();
-  word last = pit_count();
-  bool rate_mode = (last & 1) != 0;
-  while (elapsed < target) {
-    word now = pit_count();
-    if (now & 1)
-      rate_mode = true;
-    word d = (word)(last - now);
-    elapsed += rate_mode ? d : (word)(d / 2);
-    last = now;
-    dword t = bios_ticks();
-    if (t < t0) // midnight: the tick count starts again at 0
-      t0 = t;
-    if (t - t0 > max_ticks)
-      break;
-  }
-}
+// Timed with channel 0 of the interval timer (platform/dos/timer_delay.h),
+// which every PC has and which DOSBox runs on its emulated clock.
+void delay(word ms) { TimerDelay<pit_count, bios_ticks>(ms); }
 
 word codeseg() {
   word s;

@@ -130,6 +130,21 @@ void Keyboard::configure(Table &t) {
   typematic_rate_ms =
       uint32_t(t.integer("typematic_rate_ms", typematic_rate_ms, 1, 10000));
   prefix_us = uint32_t(t.integer("prefix_us", prefix_us, 0, 1000000));
+  const std::string p64 = t.str("port64", "8042");
+  if (p64 == "8042")
+    port64 = Port64::Status;
+  else if (p64 == "ppi")
+    port64 = Port64::Ppi;
+  else if (p64 == "none")
+    port64 = Port64::None;
+  else
+    t.fail("port64", "'" + p64 + "' is none of \"8042\", \"ppi\", \"none\"");
+  for (int64_t b : t.integers("aux_bytes", 0, 255))
+    aux_bytes.push_back(uint8_t(b));
+  if (aux_bytes.size() % 3)
+    t.fail("aux_bytes", "mouse packets are 3 bytes each; " +
+                            std::to_string(aux_bytes.size()) + " bytes given");
+  aux_every_ms = uint32_t(t.integer("aux_every_ms", aux_every_ms, 1, 60000));
 }
 
 int Keyboard::buffered(const Machine &m) const {
@@ -229,8 +244,37 @@ void Keyboard::bios_handler(Machine &m, uint8_t byte) {
 
 void Keyboard::deliver(Machine &m, uint8_t byte) {
   port60_ = byte;
+  aux_ = false;
   ++deliveries_;
+  last_key_us_ = m.now_us();
   bios_handler(m, byte);
+}
+
+// The controller sends one byte at a time, each taking about a
+// millisecond on its serial line: a mouse byte due less than that after a
+// key's byte comes when the key's byte has had its time.
+void Keyboard::deliver_aux(Machine &m, uint8_t byte) {
+  if (deliveries_ && m.now_us() < last_key_us_ + 1000) {
+    m.at(last_key_us_ + 1000,
+         [this, byte](Machine &mm) { deliver_aux(mm, byte); });
+    return;
+  }
+  port60_ = byte;
+  aux_ = true;
+  ++aux_deliveries_;
+}
+
+// One packet: its three bytes 1 ms apart, then the next packet.
+void Keyboard::schedule_packet(Machine &m, uint64_t t_us, size_t next) {
+  m.at(t_us, [this, next](Machine &mm) {
+    for (size_t i = 0; i < 3; ++i) {
+      uint8_t b = aux_bytes[next + i];
+      mm.at(mm.now_us() + i * 1000ull,
+            [this, b](Machine &m2) { deliver_aux(m2, b); });
+    }
+    schedule_packet(mm, mm.now_us() + aux_every_ms * 1000ull,
+                    (next + 3) % aux_bytes.size());
+  });
 }
 
 void Keyboard::send(Machine &m, const KeyDef &k, uint8_t code) {
@@ -300,7 +344,21 @@ void Keyboard::install(Machine &m) {
       },
       nullptr);
   m.add_port(
-      0x64, [](Machine &, uint16_t) -> uint8_t { return 0x1C; }, nullptr);
+      0x64,
+      [this](Machine &, uint16_t) -> uint8_t {
+        switch (port64) {
+        case Port64::Status:
+          return aux_ ? 0x3C : 0x1C;
+        case Port64::Ppi:
+          return port60_;
+        case Port64::None:
+          break;
+        }
+        return 0xFF;
+      },
+      nullptr);
+  if (!aux_bytes.empty())
+    schedule_packet(m, m.now_us() + aux_every_ms * 1000ull, 0);
 
   m.add_service(0x16, [this](Machine &mm, Regs &r) {
     switch (r.ah()) {

@@ -2,6 +2,7 @@
 #define KORVANE_SIM_KEYBOARD_H
 
 #include <string>
+#include <vector>
 
 #include "platform/sim/device.h"
 
@@ -25,6 +26,12 @@ const KeyDef *key_by_name(const std::string &name);
 // Port 60h keeps the last byte delivered, make or break. A held key
 // repeats its make code at the typematic rate. Every read of port 60h
 // costs poll_us of virtual time.
+//
+// Port 64h is the 8042's status (bit 5 set while port 60h holds a byte
+// from the auxiliary device), or on a PC/XT the 8255 decoded over ports
+// 60h-7Fh (64h reads as 60h), or nothing (FFh). A PS/2 mouse on the
+// auxiliary port sends its packets through port 60h too (they go to the
+// mouse driver's IRQ 12, not to the BIOS keyboard handler).
 class Keyboard : public Device {
 public:
   const char *section() const override { return "keyboard"; }
@@ -41,6 +48,8 @@ public:
   // Delivers one byte from the controller, as IRQ 1 would: port 60h, then
   // the BIOS handler.
   void deliver(Machine &m, uint8_t byte);
+  // Delivers one byte from the auxiliary device (IRQ 12).
+  void deliver_aux(Machine &m, uint8_t byte);
 
   uint8_t port60() const { return port60_; }
   unsigned deliveries() const { return deliveries_; }
@@ -52,6 +61,12 @@ public:
   uint32_t typematic_delay_ms = 500;
   uint32_t typematic_rate_ms = 33;
   uint32_t prefix_us = 500; // gap between E0h and the code behind it
+  enum class Port64 { Status, Ppi, None } port64 = Port64::Status;
+  // Mouse packets (3 bytes each, sent in turn, round and round) and the
+  // time from one packet to the next; none: no auxiliary device.
+  std::vector<uint8_t> aux_bytes;
+  uint32_t aux_every_ms = 10;
+  unsigned aux_deliveries() const { return aux_deliveries_; }
 
 private:
   void bios_handler(Machine &m, uint8_t byte);
@@ -62,8 +77,13 @@ private:
   void schedule_repeat(Machine &m, const KeyDef &k, uint64_t t_us,
                        unsigned generation);
 
+  void schedule_packet(Machine &m, uint64_t t_us, size_t next);
+
   uint8_t port60_ = 0x9C; // release of the Enter that started the program
-  unsigned deliveries_ = 0, seen_ = 0;
+  bool aux_ = false;      // port 60h holds a byte from the auxiliary device
+  // Key deliveries only: the mouse's bytes are no keyboard activity.
+  unsigned deliveries_ = 0, seen_ = 0, aux_deliveries_ = 0;
+  uint64_t last_key_us_ = 0;
   bool e0_ = false;
   // Per scan code: generation of the current hold (0 = up).
   unsigned held_[128] = {};

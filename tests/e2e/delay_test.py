@@ -4,6 +4,10 @@
 DELAYCHK.COM times a few runs of delay() with the BIOS tick count (18.2065
 ticks a second); each measured total must be within a tick and a half of
 the time asked for, which bounds the error of one delay(125) to about 2 ms.
+It does so with the timer as the BIOS sets it up (DELAY), and with timer 0
+running four times as fast: every interrupt going to the BIOS, whose ticks
+then come four times as fast (FAST), or every fourth, so that the ticks
+keep their rate (KEPT).
 Exit status as for dosbox_e2e.py (77: DOSBox missing outside CI).
 """
 
@@ -37,22 +41,25 @@ def main():
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=120, check=True)
         with open(os.path.join(work, "D.TXT")) as f:
-            lines = [l.strip() for l in f if l.startswith("DELAY")]
+            lines = [l.strip() for l in f
+                     if l.split(" ")[0] in ("DELAY", "FAST", "KEPT")]
     finally:
         shutil.rmtree(work, ignore_errors=True)
     failures = []
     for l in lines:
-        head, n = l[6:].split(": ")
+        what, rest = l.split(" ", 1)
+        head, n = rest.split(": ")
         ms, count = (int(v, 16) for v in head.split(" x "))
         ticks = int(n, 16)
-        want = ms * count / TICK_MS
+        rate = 4 if what == "FAST" else 1
+        want = ms * count * rate / TICK_MS
         ok = abs(ticks - want) <= 1.5
-        print("delay(%d) x %d: %d ticks, %.1f expected%s"
-              % (ms, count, ticks, want, "" if ok else "  <-- off"))
+        print("%s delay(%d) x %d: %d ticks, %.1f expected%s"
+              % (what, ms, count, ticks, want, "" if ok else "  <-- off"))
         if not ok:
             failures.append(l)
-    if len(lines) != 3:
-        failures.append("%d measurements, expected 3" % len(lines))
+    if len(lines) != 7:
+        failures.append("%d measurements, expected 7" % len(lines))
     print("delay test: %s" % ("FAILED" if failures else "ok"))
     return 1 if failures else 0
 
