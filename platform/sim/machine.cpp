@@ -143,16 +143,29 @@ void Machine::add_port(uint16_t port, PortIn in, PortOut out) {
   ports_[port] = Port{std::move(in), std::move(out)};
 }
 
+void Machine::deliver_irqs() {
+  if (!interrupts_enabled || irqs_.empty())
+    return;
+  interrupts_enabled = false;
+  for (const Event &fn : irqs_)
+    fn(*this);
+  interrupts_enabled = true;
+}
+
 uint8_t Machine::in(uint16_t port) {
+  deliver_irqs();
   auto it = ports_.find(port);
   uint8_t v =
       it == ports_.end() || !it->second.in ? 0xFF : it->second.in(*this, port);
+  bus_ = v;
   if (recording())
     log_port(port, v, false);
   return v;
 }
 
 void Machine::out(uint16_t port, uint8_t v) {
+  deliver_irqs();
+  bus_ = v;
   if (recording())
     log_port(port, v, true);
   auto it = ports_.find(port);
