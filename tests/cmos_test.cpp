@@ -270,6 +270,24 @@ TEST(CmosPage, WithoutCmosOnlySaysSo) {
   EXPECT_EQ(d.m->find<sim::Cmos>()->accesses().size(), 0u);
 }
 
+// The model bytes of the PC, XT and PCjr families decide it even when the
+// BIOS answers the configuration call: ports 70h and 71h may be other
+// hardware there, so they are not touched.
+TEST(CmosPage, PcXtAndPcjrModelBytesHaveNoCmos) {
+  for (const char *model : {"0xFF", "0xFE", "0xFD", "0xFB"}) {
+    auto m = MakeMachine(std::string("[bios]\nmodel = ") + model +
+                         "\n[sysconf]\nmodel = " + model +
+                         "\n[cmos]\npresent = false\n");
+    m->start_recording();
+    KorvaneCMOS::GetCMOSInfo();
+    const sim::Snapshot s = sim::snapshot(*m);
+    EXPECT_EQ(Text(s, 3), " Not *standard* CMOS detected") << model;
+    EXPECT_EQ(Text(s, 4), "") << model;
+    for (const auto &a : m->port_log())
+      EXPECT_TRUE(a.port != 0x70 && a.port != 0x71) << model;
+  }
+}
+
 TEST(CmosPage, AnAtWithoutTheConfigurationServiceStillHasItsCmos) {
   Drawn d = Draw("[sysconf]\nsupported = false\n");
   EXPECT_EQ(Text(d.s, 3), " Battery status..: OK");
@@ -292,6 +310,19 @@ TEST(CmosPage, EveryReadIsMaskedFromIndexToData) {
   }
   EXPECT_FALSE(d.m->find<sim::Cmos>()->nmi_masked());
   EXPECT_TRUE(d.m->interrupts_enabled);
+}
+
+// Drawn while the clock updates its time bytes (they read FFh for the
+// update's 2 ms): the page waits for the update's end.
+TEST(CmosPage, ClockReadOutsideItsUpdate) {
+  for (uint64_t into : {0ull, 100ull, 1983ull}) {
+    auto m = MakeMachine("[clock]\nstart = \"1998-02-10 14:05:09\"\n");
+    m->advance_us(1000000 - m->now_us() % 1000000 + into);
+    KorvaneCMOS::GetCMOSInfo();
+    const sim::Snapshot s = sim::snapshot(*m);
+    EXPECT_EQ(Text(s, 5), " Date:...........: 10 February, 1998") << into;
+    EXPECT_EQ(Text(s, 6), " Time:...........: 02:05:10 PM") << into;
+  }
 }
 
 TEST(CmosPage, LongPageGoesOnAfterPageDown) {
@@ -340,7 +371,8 @@ TEST(CmosClock, MovesWithMachineTimeThroughTheCalendar) {
   };
   for (const auto &c : cases) {
     auto m = MakeMachine(std::string("[clock]\nstart = \"") + c.start + "\"\n");
-    m->advance_us(c.seconds * 1000000);
+    // Read 2 ms after an update, when the time bytes are defined again.
+    m->advance_us(c.seconds * 1000000 + 2000);
     EXPECT_EQ(Read(0x00), c.sec) << c.start;
     EXPECT_EQ(Read(0x02), c.min) << c.start;
     EXPECT_EQ(Read(0x04), c.hour) << c.start;
@@ -355,6 +387,7 @@ TEST(CmosClock, MovesWithMachineTimeThroughTheCalendar) {
 TEST(CmosClock, TwelveHourModeTurnsAtNoonAndMidnight) {
   auto m = MakeMachine("[clock]\nstart = \"1998-02-10 11:59:59\"\n[cmos]\n"
                        "hour_mode = 12\n");
+  m->advance_us(2000); // clear of each update's 2 ms
   EXPECT_EQ(Read(0x04), 0x11);
   m->advance_us(1000000);
   EXPECT_EQ(Read(0x04), 0x92); // 12 PM
@@ -389,6 +422,18 @@ TEST(CmosClock, StatusRegisters) {
   outportb(0x70, 0x8D);
   EXPECT_TRUE(m->find<sim::Cmos>()->nmi_masked());
   EXPECT_EQ(inportb(0x71), 0x80);
+}
+
+TEST(CmosClock, TimeBytesUndefinedDuringTheUpdate) {
+  auto m = MakeMachine("[clock]\nstart = \"1998-02-10 14:05:09\"\n");
+  m->advance_us(1000000 - m->now_us() % 1000000 + 1000);
+  for (byte index = 0; index <= 9; ++index)
+    EXPECT_EQ(Read(index), 0xFF) << int(index);
+  EXPECT_EQ(Read(0x0A), 0xA6);
+  EXPECT_EQ(Read(0x32), 0x19); // RAM reads as ever
+  m->advance_us(984);
+  EXPECT_EQ(Read(0x0A), 0x26);
+  EXPECT_EQ(Read(0x00), 0x10);
 }
 
 TEST(CmosProfile, ErrorsNameTheKey) {

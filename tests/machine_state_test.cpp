@@ -192,8 +192,14 @@ TEST(MachineState, EveryPageOfEveryProfile) {
     runs.push_back({name, ""});
   runs.push_back(
       {"default", "[dos]\nbreak = true\n[keyboard]\nflags = 0x70\n"});
+  // A serial mouse's driver at COM1; COM2 listed with no chip, on a bus
+  // that keeps its last byte.
+  runs.push_back({"default", "[serial.com1]\nier = 0x03\nmcr = 0x0B\n"
+                             "driver = true\nreceiving = true\n"
+                             "[serial.com2]\ntype = \"none\"\n"
+                             "bus_holds = true\n"});
   for (const Run &r : runs) {
-    SCOPED_TRACE(r.profile + (r.extra.empty() ? "" : " (break, locks)"));
+    SCOPED_TRACE(r.profile + (r.extra.empty() ? "" : " with " + r.extra));
     auto m = MakeMachine(r.extra, r.profile);
     machine_state::Before b = Observe(*m);
     sim::RunOptions o;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/machine.h"
 #include "pages/ports/ports.h"
 #include "platform/sim/screen.h"
 #include "platform/sim/uart.h"
@@ -241,7 +242,8 @@ TEST(SerialPorts, RegisterFilesUnchangedButFifoControl) {
 }
 
 // A port the BIOS lists but nothing answers (FFh everywhere) gets the
-// first scratch test value and nothing else.
+// first scratch test value and nothing else, and shows its address and
+// "None", nothing below.
 TEST(SerialPorts, AbsentPortGetsOneWrite) {
   auto m = MakeMachine("[bios]\nequipment = 0x4223\ncom = [0x3E8]\n");
   std::vector<std::pair<int, int>> writes;
@@ -256,8 +258,10 @@ TEST(SerialPorts, AbsentPortGetsOneWrite) {
   sim::Snapshot s = sim::snapshot(*m);
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0], std::make_pair(0x3EF, 0x5A));
-  EXPECT_EQ(Cell(s, 49, 5), "8250");
-  EXPECT_EQ(Cell(s, 49, 7), "1"); // divisor latch FFFFh
+  EXPECT_EQ(Cell(s, 49, 4), "03E8h");
+  EXPECT_EQ(Cell(s, 49, 5), "None");
+  for (int y = 6; y <= 19; ++y)
+    EXPECT_EQ(Cell(s, 49, y), "") << y;
 }
 
 // A scratch register that keeps 5Ah but not A5h gets its value back.
@@ -271,6 +275,81 @@ TEST(SerialPorts, HalfWorkingScratchRestored) {
   KorvanePorts::GetCOMPortInfo();
   EXPECT_EQ(Cell(sim::snapshot(*m), 49, 5), "8250");
   EXPECT_EQ(scr, 0x33);
+}
+
+// --- chips and buses as real machines have them --------------------------
+
+// The probe on a floating bus (a missing register reads FFh) and on an ISA
+// bus whose data lines keep the last byte (bus_holds): an 8250 has no
+// scratch register, and type "none" is a port the BIOS lists with no chip.
+struct BusCase {
+  const char *name;
+  const char *uart; // keys of [serial.com1]
+  const char *type;
+};
+[[maybe_unused]] void PrintTo(const BusCase &c, std::ostream *os) {
+  *os << c.name;
+}
+class OnTheBus : public testing::TestWithParam<BusCase> {};
+
+TEST_P(OnTheBus, UartType) {
+  const BusCase &c = GetParam();
+  Drawn d = Draw(KorvanePorts::GetCOMPortInfo, OneCom(c.uart));
+  EXPECT_EQ(Cell(d.s, 49, 4), "03F8h");
+  EXPECT_EQ(Cell(d.s, 49, 5, 7), c.type);
+  const bool none = std::string(c.type) == "None";
+  // With no chip the column ends: no line settings, no modem lines.
+  EXPECT_EQ(Cell(d.s, 49, 7), none ? "" : "9600");
+  EXPECT_EQ(Cell(d.s, 49, 17), none ? "" : "No");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OnTheBus,
+    testing::Values(
+        BusCase{"Floating8250", "type = \"8250\"\n", "8250"},
+        BusCase{"Held8250", "type = \"8250\"\nbus_holds = true\n", "8250"},
+        BusCase{"Held16450", "type = \"16450\"\nbus_holds = true\n", "16450"},
+        BusCase{"Held16550A", "bus_holds = true\n", "16550A"},
+        BusCase{"FloatingNoChip", "type = \"none\"\n", "None"},
+        BusCase{"HeldNoChip", "type = \"none\"\nbus_holds = true\n", "None"}),
+    [](const testing::TestParamInfo<BusCase> &i) { return i.param.name; });
+
+// A serial mouse's driver takes the port's received-data interrupts while
+// the page probes: none of its handler's runs falls into the divisor latch
+// window, so it always reads its byte and clears its interrupt.
+TEST(SerialPorts, DriverNeverReadsTheLatchForItsByte) {
+  Drawn d = Draw(KorvanePorts::GetCOMPortInfo,
+                 OneCom("ier = 0x01\nmcr = 0x0B\ndriver = true\n"
+                        "receiving = true\n"));
+  auto *u = d.m->find<sim::Uarts>();
+  const sim::Uarts::Serviced &done = u->uarts()[0].serviced;
+  EXPECT_GT(done.received, 0u);
+  EXPECT_EQ(done.latch, 0u);
+  EXPECT_EQ(done.stuck, 0u);
+  size_t latched = 0;
+  for (const sim::Uarts::Access &a : u->accesses())
+    if (a.dlab) {
+      ++latched;
+      EXPECT_TRUE(a.masked) << std::hex << a.port;
+    }
+  EXPECT_GE(latched, 3u); // the divisor bytes and the line control back
+  EXPECT_EQ(Cell(d.s, 49, 7), "9600");
+}
+
+// The FIFO test's read of the interrupt identification takes a pending
+// transmitter-empty interrupt (one that came while interrupts were masked)
+// away from the driver; the probe has the chip raise it again.
+TEST(SerialPorts, TransmitterEmptyInterruptSurvivesTheProbe) {
+  auto m = MakeMachine(OneCom("ier = 0x02\nmcr = 0x08\ndriver = true\n"
+                              "thre = true\n"));
+  disable();
+  const byte type = KorvanePorts::UARTType(0x3F8);
+  enable();
+  inportb(0x3FD); // the program goes on: the driver's handler runs
+  EXPECT_EQ(type, 4);
+  const auto &u = m->find<sim::Uarts>()->uarts()[0];
+  EXPECT_EQ(u.serviced.sent, 1u);
+  EXPECT_EQ(u.r.ier, 0x02);
 }
 
 // --- parallel ports and game port -----------------------------------

@@ -98,8 +98,23 @@ void DiskLine(CMOS_DISK *Disk, const char *label, byte type, const char *none,
 
 } // namespace
 
+// The time and date bytes (00h-09h) are read outside the clock's update.
+// The clock moves them on once a second, taking up to 2 ms, and they read
+// undefined meanwhile; bit 7 of status register A is set from 244 us
+// before the update to its end. Once the bit reads clear, the byte is
+// read at once with interrupts still masked, well inside those 244 us. A
+// clock whose bit never clears is read as it is after about 10 ms.
 byte KorvaneCMOS::ReadCMOS(byte Addr) {
+  byte tries = 10;
   disable();
+  while (Addr <= 0x09 && --tries) {
+    outportb(0x70, 0x0A);
+    if (!(inportb(0x71) & 0x80))
+      break;
+    enable();
+    delay(1);
+    disable();
+  }
   outportb(0x70, Addr);
   const byte value = inportb(0x71);
   enable();
@@ -117,19 +132,22 @@ void KorvaneCMOS::GetCMOSInfo() {
   textbackground(9);
   textcolor(7);
 
-  // A failed call (carry set or AH not 0) gives no table; with a PC, XT or
-  // PCjr model byte it means a machine without a CMOS.
+  // The PC (model byte FFh), XT (FEh, and FBh from 1986 on) and PCjr (FDh)
+  // have no CMOS, whether or not their BIOS answers the configuration
+  // call; ports 70h and 71h may belong to other hardware there, so the
+  // model byte alone decides and the ports are left alone.
+  const byte Model = peekb(0xF000, 0xFFFE);
+  if (Model >= 0xFD || Model == 0xFB) {
+    SetXYPosT(17, 3);
+    cprintf("Not *standard* CMOS detected \n");
+    return;
+  }
+  // A failed call (carry set or AH not 0) gives no table.
   ClearRegs(regs);
   regs.h.ah = 0xC0;
   segregs.es = segregs.ds = codeseg();
   int86x(0x15, &regs, &regs, &segregs);
-  if (regs.x.cflag || regs.h.ah) {
-    if (peekb(0xF000, 0xFFFE) >= 0xFD) {
-      SetXYPosT(17, 3);
-      cprintf("Not *standard* CMOS detected \n");
-      return;
-    }
-  } else {
+  if (!regs.x.cflag && !regs.h.ah) {
     CMOSSeg = segregs.es;
     CMOSOff = regs.x.bx;
     PS2Flag = peekb(CMOSSeg, CMOSOff + 2) == 0xF8;

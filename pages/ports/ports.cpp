@@ -57,7 +57,7 @@ void At(byte x, byte &y) {
 }
 
 // UART type names by KorvanePorts::UARTType.
-const char *const UARTNames[5] = {"", "8250 \n", "16450 \n", "16550 \n",
+const char *const UARTNames[5] = {"None \n", "8250 \n", "16450 \n", "16550 \n",
                                   "16550A \n"};
 
 } // namespace
@@ -92,14 +92,24 @@ void KorvanePorts::GetCOMPortInfo() {
       continue;
     }
     cprintf("%04Xh \n", TempW);
+    // A port the BIOS lists where no chip answers (a card taken out, a
+    // port switched off in the setup): its address and "None", the rest of
+    // the column empty.
     At(x, y);
-    cprintf("%s", UARTNames[KorvanePorts::UARTType(TempW)]);
+    const byte type = KorvanePorts::UARTType(TempW);
+    cprintf("%s", UARTNames[type]);
+    if (!type)
+      continue;
     At(x, y);
     cprintf("%u \n", peekb(0x40, (word)(0x7B + i)));
 
     // The divisor latch, with DLAB set only for the read; the line
     // control register is written only when DLAB had to be switched.
+    // Interrupts stay masked meanwhile: a driver's handler would read the
+    // latch at offset 0 for its received byte and never clear its
+    // interrupt.
     const word lcr = (word)(TempW + 3);
+    disable();
     byte TempB = inportb(lcr);
     if (!(TempB & 0x80))
       outportb(lcr, (byte)(TempB | 0x80));
@@ -107,6 +117,7 @@ void KorvanePorts::GetCOMPortInfo() {
     word _TempW = cbw(inportb(TempW), hi);
     if (!(TempB & 0x80))
       outportb(lcr, TempB);
+    enable();
     At(x, y);
     if (_TempW == 0) {
       cprintf(NA);

@@ -9,11 +9,12 @@
 // 12-hour mode bit 7 of the hour marks the afternoon); none while B's SET
 // bit (7) is on or A's divider (bits 4-6) is not 010b. Status register A
 // shows an update in progress (bit 7) from 244 us before an update to
-// 1984 us after it; C collects the periodic, alarm and update-ended flags
-// (bits 6, 5, 4, and 7 for any of them enabled in B) until it is read; D's
-// bit 7 says whether the battery is good. C and D are read-only. The
-// century byte is plain RAM, as on the real chip. The index wraps at the
-// CMOS's size.
+// 1984 us after it; for those 1984 us of the update itself the time
+// registers (00h-09h) read FFh, as undefined bytes of a chip may. C
+// collects the periodic, alarm and update-ended flags (bits 6, 5, 4, and 7
+// for any of them enabled in B) until it is read; D's bit 7 says whether
+// the battery is good. C and D are read-only. The century byte is plain
+// RAM, as on the real chip. The index wraps at the CMOS's size.
 //
 // Every access is logged with whether maskable interrupts were masked at
 // that moment (accesses()): the clock interrupt shares the index.
@@ -271,11 +272,13 @@ void Cmos::record(const Machine &m, uint16_t port, bool write, uint8_t v) {
 uint8_t Cmos::read(Machine &m, uint8_t index) {
   catch_up(m);
   const uint64_t now = m.now_us();
+  const uint64_t in_second = now % 1000000;
+  const bool updating = running() && in_second < 1984 && now >= 1000000;
+  if (index <= 0x09 && updating)
+    return 0xFF;
   switch (index) {
   case kRegA: {
-    const uint64_t in_second = now % 1000000;
-    const bool uip = running() && (in_second >= 1000000 - 244 ||
-                                   (in_second < 1984 && now >= 1000000));
+    const bool uip = updating || (running() && in_second >= 1000000 - 244);
     return uint8_t((reg_[kRegA] & 0x7F) | (uip ? 0x80 : 0));
   }
   case kRegC: {

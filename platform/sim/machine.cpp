@@ -164,21 +164,34 @@ void Machine::add_port(uint16_t port, PortIn in, PortOut out) {
   ports_[port] = Port{std::move(in), std::move(out), port_owner, port_key};
 }
 
+void Machine::deliver_irqs() {
+  if (!interrupts_enabled || irqs_.empty())
+    return;
+  interrupts_enabled = false;
+  for (const Event &fn : irqs_)
+    fn(*this);
+  interrupts_enabled = true;
+}
+
 uint8_t Machine::in(uint16_t port) {
   // A read takes about a microsecond on the ISA bus; charging it keeps
   // virtual time, and so the run's time limit, moving in a loop that
   // polls a port no device advances.
   if (time_mode == TimeMode::Virtual)
     advance_us(1);
+  deliver_irqs();
   auto it = ports_.find(port);
   uint8_t v =
       it == ports_.end() || !it->second.in ? 0xFF : it->second.in(*this, port);
+  bus_ = v;
   if (recording())
     log_port(port, v, false);
   return v;
 }
 
 void Machine::out(uint16_t port, uint8_t v) {
+  deliver_irqs();
+  bus_ = v;
   if (recording())
     log_port(port, v, true);
   auto it = ports_.find(port);

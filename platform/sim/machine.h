@@ -148,6 +148,17 @@ public:
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t v);
   bool interrupts_enabled = true;
+  // The byte of the latest port access, read or written: what the data
+  // lines of the bus last carried.
+  uint8_t bus() const { return bus_; }
+
+  // --- hardware interrupts ------------------------------------------------
+  // A device's interrupt line: fn is called before every port access the
+  // program makes while interrupts are enabled, and runs the handler of a
+  // resident driver when the device requests an interrupt. It runs with
+  // interrupts masked, as a handler does, and reaches its device directly
+  // (its accesses are not the program's: neither delivered nor recorded).
+  void add_irq(Event fn) { irqs_.push_back(std::move(fn)); }
 
   // --- what the program did, for the machine-state checks ------------------
   // Off until start_recording(); then every memory byte the program pokes
@@ -238,6 +249,9 @@ private:
     const KeyPlace *key;
   };
   std::map<uint16_t, Port> ports_;
+  uint8_t bus_ = 0xFF;
+  std::vector<Event> irqs_;
+  void deliver_irqs();
   std::vector<uint8_t> poked_;
   std::vector<PortAccess> port_log_;
   void log_port(uint16_t port, uint8_t value, bool write);

@@ -91,6 +91,18 @@ SCENARIOS = [
      [], {"profile": "dosbox-serial2-disabled",
           "conf": "[serial]\nserial2=disabled\n"}),
 
+    # COM2 switched off but put back into the BIOS data area (02F8h, two
+    # serial ports in the equipment word) with PROBE.COM: a port the BIOS
+    # lists where no chip answers, shown with its address and "None".
+    ("com2-no-chip",
+     "wait:500,C,wait:1250," + ",".join(["Down"] * 5) + ",PgDn,F10,Y", 0,
+     [], {"profile": os.path.join(HERE, "dosbox-com2-no-chip.toml"),
+          "conf": "[serial]\nserial2=disabled\n",
+          "run": "echo poke 0040:0002 F8> POKE.TXT\n"
+                 "echo poke 0040:0003 02>> POKE.TXT\n"
+                 "echo poke 0040:0011 D4>> POKE.TXT\n"
+                 "PROBE.COM < POKE.TXT > NUL\nKORVANE.COM"}),
+
     # The Video and Disk pages with the scenario's folder mounted as a
     # CD-ROM drive D: too, the program started from C: and from a deep
     # directory of D: (made through C:, the same folder, before D: is
