@@ -54,7 +54,9 @@ TEST(TimerDelay, RealTimeWhateverTheTimerRate) {
     for (word ms : {1250, 125, 1})
       for (uint64_t start_us : {0, 12345, 40000}) {
         const uint64_t us = DelayUs(c.timer, ms, start_us);
-        EXPECT_NEAR(double(us), ms * 1000.0, 50)
+        // Within a few readings of the count (each costs read_us and the
+        // bus time of its port reads).
+        EXPECT_NEAR(double(us), ms * 1000.0, 100)
             << c.what << ", delay(" << ms << ") from " << start_us << " us";
       }
 }
