@@ -15,6 +15,8 @@
 //   error       BL of function 08h (0; 80h, 81h or A0h for its errors)
 //   entry       the entry point (default 0C80:0010); five hook bytes
 //               (a short jump over three NOPs) are placed there
+//   entry_query false: AX=4310h is not answered (comes back unchanged), a
+//               driver that answers the installation check only
 #include "platform/sim/device.h"
 #include "platform/sim/sw_version.h"
 
@@ -36,6 +38,7 @@ public:
     error_ = t.u8("error", error_);
     entry_ = t.addr("entry", entry_);
     place_ = t.place("entry");
+    entry_query_ = t.flag("entry_query", entry_query_);
   }
 
   void install(Machine &m) override {
@@ -49,7 +52,7 @@ public:
         r.set_al(0x80);
         return true;
       }
-      if (r.ax == 0x4310) {
+      if (r.ax == 0x4310 && entry_query_) {
         r.es = entry_.seg;
         r.bx = entry_.off;
         return true;
@@ -87,7 +90,7 @@ private:
   bool present_ = false;
   KeyPlace place_;
   VersionText version_{3, 0}, revision_{3, 10};
-  bool hma_ = true, a20_ = false;
+  bool hma_ = true, a20_ = false, entry_query_ = true;
   uint16_t free_kb_ = 0, largest_kb_ = 0;
   uint8_t error_ = 0;
   SegOff entry_{0x0C80, 0x0010};
