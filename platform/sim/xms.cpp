@@ -44,9 +44,6 @@ public:
   void install(Machine &m) override {
     if (!present_)
       return;
-    const uint8_t hook[5] = {0xEB, 0x03, 0x90, 0x90, 0x90};
-    check_device_data(place_, entry_, sizeof hook, m);
-    m.write_bytes(entry_.seg, entry_.off, hook, sizeof hook);
     m.add_service(0x2F, [this](Machine &, Regs &r) {
       if (r.ax == 0x4300) {
         r.set_al(0x80);
@@ -59,6 +56,12 @@ public:
       }
       return false;
     });
+    // A driver that gives no entry point has none to place.
+    if (!entry_query_)
+      return;
+    const uint8_t hook[5] = {0xEB, 0x03, 0x90, 0x90, 0x90};
+    check_device_data(place_, entry_, sizeof hook, m);
+    m.write_bytes(entry_.seg, entry_.off, hook, sizeof hook);
     m.add_far_entry(entry_.seg, entry_.off,
                     [this](Machine &, Regs &r) { call(r); });
   }
