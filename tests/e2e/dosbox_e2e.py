@@ -98,6 +98,25 @@ SCENARIOS = [
           "b82f25ba0601cd21"        # set INT 2Fh to 0106h
           "ba1200b80031cd21")},     # keep 12h paragraphs
       "run": "HALFXMS.COM\nKORVANE.COM"}),
+    # A resident DPMS server that writes 200 bytes at ES:DI, far more than
+    # the 19-byte record: the page shows the record and the program goes
+    # on to the Video page and quits. LONGDPMS.COM hooks INT 2Fh, copies
+    # its 200 bytes for AX=43E0h (AX = 0 back) and passes every other call
+    # on.
+    ("memory-dpms-long", "wait:500,C,wait:1250,Down,Down,Down,F10,Y", 0, [],
+     {"profile": os.path.join(HERE, "dosbox-dpms-long.toml"),
+      "files": {"LONGDPMS.COM": bytes.fromhex(
+          "e9ec0000000000"          # jmp install; the old vector
+          "3de0437516"              # cmp ax,43E0h; jne chain
+          "1e5657510e1f"            # save ds, si, di, cx; ds = cs
+          "be2701b9c800fcf3a4"      # copy 200 bytes from 0127h to es:di
+          "595f5e1f31c0cf"          # restore; ax = 0; iret
+          "2eff2e0301"              # chain: jmp far cs:[0103h]
+          "44504d530001" + "58" * 194 +  # "DPMS", 1.00, 194 bytes of "X"
+          "b82f35cd21891e03018c060501"  # get INT 2Fh into [0103h]
+          "b82f25ba0701cd21"        # set INT 2Fh to 0107h
+          "ba2000b80031cd21")},     # keep 20h paragraphs
+      "run": "LONGDPMS.COM\nKORVANE.COM"}),
 
     # COM2 switched off: the Ports page shows COM1 alone, then the printer
     # and game port screen, then the IRQ page.
