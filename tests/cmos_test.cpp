@@ -191,7 +191,7 @@ TEST(CmosPage, NormalLayoutFillsRowsThreeToTwentyThree) {
       " Diagnostics.....: OK",
       " Date:...........: 23 November, 1987",
       " Time:...........: 11:45:00 AM",
-      " Video type......: CGA 80col",
+      " Video type......: EGA/VGA",
       " Co-processor....: None installed",
       " Floppy drive A..: 5.25inch 1.2MB",
       " Floppy drive B..: None installed",

@@ -140,6 +140,30 @@ TEST(MachineState, ChecksEachRule) {
        },
        "memory written at 00418h; memory written at 20000h; memory "
        "written at FFFFEh to FFFFFh"},
+      {"far call where no driver gave an entry",
+       [](sim::Machine &m) {
+         sim::Regs r;
+         m.far_call(0x0000, 0x0000, r);
+       },
+       "1 far call(s) to an address no driver gave"},
+      {"service writing past the buffer it was lent",
+       [](sim::Machine &m) {
+         uint8_t buf[4] = {};
+         uint16_t off = m.lend(buf, sizeof buf);
+         m.copy_loans_in();
+         m.wr8(m.psp_seg, uint16_t(off + sizeof buf), 0x58);
+         m.copy_loans_out();
+       },
+       "1 buffer(s) written past their end by a service"},
+      {"service filling the buffer it was lent",
+       [](sim::Machine &m) {
+         uint8_t buf[4] = {};
+         uint16_t off = m.lend(buf, sizeof buf);
+         m.copy_loans_in();
+         m.wr8(m.psp_seg, uint16_t(off + sizeof buf - 1), 0x58);
+         m.copy_loans_out();
+       },
+       ""},
   };
   for (const auto &c : cases) {
     auto m = MakeMachine("", c.profile);
@@ -210,6 +234,26 @@ TEST(MachineState, EveryPageOfEveryProfile) {
     EXPECT_EQ(Joined(Breaches(*m, b, true)), "");
     // The frame was recorded, in colour or monochrome text memory.
     EXPECT_TRUE(m->poked()[0xB8000] || m->poked()[0xB0000]);
+  }
+}
+
+// Drivers that answer badly: an XMS driver that gives no entry point and
+// a DPMS server that writes far more than its record. Every page, then Y.
+TEST(MachineState, DriversThatAnswerBadly) {
+  std::string dpms = "[dpms]\nrecord = [0x44, 0x50, 0x4D, 0x53, 0x00, 0x01";
+  for (int i = 0; i < 58; i++) // 64 bytes in all
+    dpms += ", 0x58";
+  dpms += "]\n";
+  for (const std::string &extra :
+       {std::string("[xms]\nentry_query = false\n"), dpms}) {
+    SCOPED_TRACE(extra);
+    auto m = MakeMachine(extra);
+    machine_state::Before b = Observe(*m);
+    sim::RunOptions o;
+    o.keys = testing_support::kEveryPageKeys;
+    sim::RunResult res = sim::run_headless(*m, o);
+    ASSERT_EQ(res.end, sim::RunResult::End::Exit) << res.where;
+    EXPECT_EQ(Joined(Breaches(*m, b, true)), "");
   }
 }
 

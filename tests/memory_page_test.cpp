@@ -143,6 +143,11 @@ const SectionCase kSections[] = {
      {kNoHma, " Extended memory (XMS)..: Total: 3072KB",
       kPad + "Largest block: 2048KB", kPad + "XMS version: 3.00",
       kPad + "XMM version: 2.09", kNoEms}},
+    // A driver that answers 4300h but not 4310h gives no entry point:
+    // there is nothing to call, and no driver to show.
+    {"XMS entry point not given",
+     std::string(kXms) + "entry_query = false\n",
+     {kNoHma, kNoXms, kNoEms}},
     {"XMS 4300h answered without 80h",
      "[[answer]]\nint = 0x2F\nax = 0x4300\nout = { al = 0x01 }\n",
      {kNoHma, kNoXms, kNoEms}},

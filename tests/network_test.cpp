@@ -90,8 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "[ipx]\nversion = \"4.10\"\nat = \"2000:FFFF\"\n",
                   " Novell Netware.....: V4.10"},
         CheckCase{"NetWare major 0", "[ipx]\nversion = \"0.12\"\n", kNone},
-        // An older IPX leaves BX: ES:0000h holds no version.
-        CheckCase{"older IPX", "[ipx]\ninstalled = true\n", kNone}));
+        // An older IPX leaves BX as it went in: what lies at ES:0000h is
+        // no version, whatever it holds.
+        CheckCase{"older IPX", "[ipx]\ninstalled = true\n", kNone},
+        CheckCase{"older IPX with code at ES:0000h",
+                  "[ipx]\ninstalled = true\n[[memory]]\nat = \"0D80:0000\"\n"
+                  "bytes = [0x03, 0x0C]\n",
+                  kNone},
+        CheckCase{"NetWare version at offset 0000h",
+                  "[ipx]\nversion = \"3.12\"\nat = \"0D80:0000\"\n",
+                  " Novell Netware.....: V3.12"}));
 
 TEST(NetworkPage, ClosingLineIsLightMagentaWithoutLabel) {
   sim::Snapshot s = Draw("");

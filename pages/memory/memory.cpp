@@ -161,16 +161,20 @@ void KorvaneMem::GetXMSMemInfo() {
   CALLREGS c;
 
   PutLabel(16, " Extended memory (XMS)..: ");
-  if (ChkXMSMem() != 1) {
+  // The entry point is asked for only when the driver answers; ES:BX go
+  // in as 0000h:0000h, so a driver that does not give its entry leaves a
+  // null address, which is never called: the IVT holds no code.
+  ClearRegs(c);
+  c.ax = 0x4310;
+  c.es = 0;
+  if (ChkXMSMem() == 1)
+    intcall(0x2F, &c);
+  XMSCallAddress.seg = c.es;
+  XMSCallAddress.off = c.bx;
+  if ((XMSCallAddress.seg | XMSCallAddress.off) == 0) {
     cprintf("Not installed");
     return;
   }
-
-  ClearRegs(c);
-  c.ax = 0x4310;
-  intcall(0x2F, &c);
-  XMSCallAddress.seg = c.es;
-  XMSCallAddress.off = c.bx;
 
   XMSCall(XMSCallAddress, c, 0x00); // version
   XMSVersion = c.ax;
@@ -312,30 +316,37 @@ void KorvaneMem::GetDPMIInfo() {
 }
 
 void KorvaneMem::GetDPMSInfo() {
+  // The server writes its record at ES:DI and nothing says how long a
+  // record a server may write: it gets a buffer of its own, outside the
+  // stack and far longer than any record, and the page reads the first
+  // 19 bytes of it.
+  static union {
+    DPMSINFO rec;
+    byte raw[256];
+  } DPMSBuf;
+  DPMSINFO &DPMSInfo = DPMSBuf.rec;
   byte _major = 0, _minor = 0;
-  DPMSINFO DPMSInfo;
   char name[sizeof DPMSInfo.OEMString + 1];
   CALLREGS c;
   word off = 0;
   major = 0;
   minor = 0;
-  for (word i = 0; i < sizeof DPMSInfo; i++)
-    ((byte *)&DPMSInfo)[i] = 0;
+  for (word i = 0; i < sizeof DPMSBuf; i++)
+    DPMSBuf.raw[i] = 0;
 
   SetXYPosT(16, row);
   row++;
   textcolor(7);
   cprintf(" DPMS server............: ");
 
-  // The server gets exactly the record's 19 bytes to fill. One that
-  // answers with ES:DI pointing at a record of its own instead is read
-  // from there.
+  // A server that answers with ES:DI pointing at a record of its own
+  // instead is read from there.
   ClearRegs(c);
   c.ax = 0x43E0;
   c.bx = 0x0000;
   c.cx = 0x4450; // "DP"
   c.dx = 0x4D53; // "MS"
-  off = bufoff(&DPMSInfo, sizeof DPMSInfo);
+  off = bufoff(&DPMSBuf, sizeof DPMSBuf);
   c.es = codeseg();
   c.di = off;
   intcall(0x2F, &c);

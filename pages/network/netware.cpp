@@ -2,15 +2,24 @@
 #include "console/machine.h"
 #include "pages/network/network.h"
 
+// An IPX driver that knows its version points ES:BX at it; an older one
+// leaves BX as it went in. BX goes in as 0000h, and when it comes back so,
+// the call is made again with FFFFh: a driver that sets BX gives 0000h
+// again, an older one leaves FFFFh and has no version to show.
 word NetwareIChk() {
-  REGS r;
-  SREGS s;
-  ClearRegs(r);
-  r.x.ax = 0x7A00;
-  s.es = s.ds = codeseg();
-  int86x(0x2F, &r, &r, &s);
-  if (r.h.al == 0)
+  CALLREGS c;
+  ClearRegs(c);
+  c.ax = 0x7A00;
+  intcall(0x2F, &c);
+  if ((byte)c.ax == 0)
     return 0;
+  if (c.bx == 0) {
+    c.ax = 0x7A00;
+    c.bx = 0xFFFF;
+    intcall(0x2F, &c);
+    if (c.bx == 0xFFFF)
+      return 0;
+  }
   // The minor byte follows within ES: after ES:FFFFh comes ES:0000h.
-  return cbw(peekb(s.es, (word)(r.x.bx + 1)), peekb(s.es, r.x.bx));
+  return cbw(peekb(c.es, (word)(c.bx + 1)), peekb(c.es, c.bx));
 }

@@ -139,6 +139,8 @@ void Machine::far_call(uint16_t seg, uint16_t off, Regs &r) {
   auto it = far_.find((uint32_t(seg) << 16) | off);
   if (it != far_.end())
     it->second(*this, r);
+  else
+    ++stray_far_calls_;
 }
 
 void Machine::add_port(uint16_t port, PortIn in, PortOut out) {
@@ -267,21 +269,34 @@ uint16_t Machine::lend(void *host, uint16_t size) {
   if (loans_.empty())
     next_loan_ = 0x8000;
   uint16_t off = next_loan_;
-  if (uint32_t(off) + size > 0xFFF0)
+  if (uint32_t(off) + size + kLoanGuard > 0xFFF0)
     throw std::length_error("buffer loans overflow the program segment");
-  next_loan_ = uint16_t((off + size + 15) & ~15);
+  next_loan_ = uint16_t((off + size + kLoanGuard + 15) & ~15);
   loans_.push_back(Loan{host, off, size});
   return off;
 }
 
+namespace {
+const uint8_t kGuardByte = 0xA5;
+}
+
 void Machine::copy_loans_in() {
-  for (const Loan &l : loans_)
+  for (const Loan &l : loans_) {
     write_bytes(psp_seg, l.off, l.host, l.size);
+    for (uint16_t i = 0; i < kLoanGuard; i++)
+      wr8(psp_seg, uint16_t(l.off + l.size + i), kGuardByte);
+  }
 }
 
 void Machine::copy_loans_out() {
-  for (const Loan &l : loans_)
+  for (const Loan &l : loans_) {
     read_bytes(psp_seg, l.off, l.host, l.size);
+    for (uint16_t i = 0; i < kLoanGuard; i++)
+      if (rd8(psp_seg, uint16_t(l.off + l.size + i)) != kGuardByte) {
+        ++loan_overruns_;
+        break;
+      }
+  }
   loans_.clear();
 }
 

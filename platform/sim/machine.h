@@ -133,8 +133,10 @@ public:
   // (ProgramExit), before any answer or service is asked.
   void interrupt(uint8_t n, Regs &r);
   void add_far_entry(uint16_t seg, uint16_t off, FarService s);
-  // A far call to an address nobody registered returns at once.
+  // A far call to an address nobody registered returns at once; it is
+  // counted, since a real machine would run whatever lies there.
   void far_call(uint16_t seg, uint16_t off, Regs &r);
+  unsigned stray_far_calls() const { return stray_far_calls_; }
 
   // --- I/O ports ------------------------------------------------------
   // A port that another device already has is a profile error naming
@@ -209,9 +211,14 @@ public:
     void *host;
     uint16_t off, size;
   };
+  // Each loan is followed by kLoanGuard guard bytes; a service that writes
+  // into them wrote past the buffer it was given, which in the DOS build
+  // damages what lies behind it. Each such loan is counted.
+  static constexpr uint16_t kLoanGuard = 16;
   uint16_t lend(void *host, uint16_t size);
   void copy_loans_in();
   void copy_loans_out();
+  unsigned loan_overruns() const { return loan_overruns_; }
 
   // --- hooks for the harness ----------------------------------------------
   // Called when the program polls the keyboard port and nothing changed
@@ -260,6 +267,7 @@ private:
   std::multimap<uint64_t, Event> events_;
   std::vector<Loan> loans_;
   uint16_t next_loan_ = 0;
+  unsigned loan_overruns_ = 0, stray_far_calls_ = 0;
   std::vector<std::unique_ptr<Device>> devices_;
 };
 

@@ -15,6 +15,8 @@
 //   error       BL of function 08h (0; 80h, 81h or A0h for its errors)
 //   entry       the entry point (default 0C80:0010); five hook bytes
 //               (a short jump over three NOPs) are placed there
+//   entry_query false: AX=4310h is not answered (comes back unchanged), a
+//               driver that answers the installation check only
 #include "platform/sim/device.h"
 #include "platform/sim/sw_version.h"
 
@@ -36,26 +38,30 @@ public:
     error_ = t.u8("error", error_);
     entry_ = t.addr("entry", entry_);
     place_ = t.place("entry");
+    entry_query_ = t.flag("entry_query", entry_query_);
   }
 
   void install(Machine &m) override {
     if (!present_)
       return;
-    const uint8_t hook[5] = {0xEB, 0x03, 0x90, 0x90, 0x90};
-    check_device_data(place_, entry_, sizeof hook, m);
-    m.write_bytes(entry_.seg, entry_.off, hook, sizeof hook);
     m.add_service(0x2F, [this](Machine &, Regs &r) {
       if (r.ax == 0x4300) {
         r.set_al(0x80);
         return true;
       }
-      if (r.ax == 0x4310) {
+      if (r.ax == 0x4310 && entry_query_) {
         r.es = entry_.seg;
         r.bx = entry_.off;
         return true;
       }
       return false;
     });
+    // A driver that gives no entry point has none to place.
+    if (!entry_query_)
+      return;
+    const uint8_t hook[5] = {0xEB, 0x03, 0x90, 0x90, 0x90};
+    check_device_data(place_, entry_, sizeof hook, m);
+    m.write_bytes(entry_.seg, entry_.off, hook, sizeof hook);
     m.add_far_entry(entry_.seg, entry_.off,
                     [this](Machine &, Regs &r) { call(r); });
   }
@@ -87,7 +93,7 @@ private:
   bool present_ = false;
   KeyPlace place_;
   VersionText version_{3, 0}, revision_{3, 10};
-  bool hma_ = true, a20_ = false;
+  bool hma_ = true, a20_ = false, entry_query_ = true;
   uint16_t free_kb_ = 0, largest_kb_ = 0;
   uint8_t error_ = 0;
   SegOff entry_{0x0C80, 0x0010};

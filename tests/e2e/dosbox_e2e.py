@@ -62,7 +62,8 @@ MOUNT_CD = 'mount d "{folder}" -t cdrom -label KORVCD'
 
 #   mask:     further (row, first column, last column) regions, 1-based,
 #             masked on every screen of the scenario
-#   files:    {name: size} files of zeros made in the scenario's folder
+#   files:    {name: size} files of zeros made in the scenario's folder,
+#             or {name: bytes} files of those bytes
 #   capture:  the simulated PC's profile is the one KCAPTURE.COM writes in
 #             DOSBox under the same conf and commands (not "profile")
 #   same_as:  with capture: a built-in profile whose screens must equal
@@ -83,6 +84,39 @@ SCENARIOS = [
      {"profile": "dosbox-noxms", "conf": "[dos]\nxms=false\n"}),
     ("memory-noems", "wait:500,C,wait:1250,Down,Down,F10,Y", 0, [],
      {"profile": "dosbox-noems", "conf": "[dos]\nems=false\n"}),
+    # A resident program that answers the XMS installation check with
+    # AL = 80h and nothing else: the page calls no entry point and shows no
+    # driver. HALFXMS.COM hooks INT 2Fh, answers AX=4300h and passes every
+    # other call on, then stays resident (INT 21h AH=31h, 12h paragraphs).
+    ("memory-xms-half", "wait:500,C,wait:1250,Down,Down,F10,Y", 0, [],
+     {"profile": os.path.join(HERE, "dosbox-xms-half.toml"), "conf": "[dos]\nxms=false\n",
+      "files": {"HALFXMS.COM": bytes.fromhex(
+          "eb1100000000"            # jmp install; the old vector
+          "3d00437503b080cf"        # cmp ax,4300h; jne +3; mov al,80h; iret
+          "2eff2e0201"              # jmp far cs:[0102h]
+          "b82f35cd21891e02018c060401"  # get INT 2Fh into [0102h]
+          "b82f25ba0601cd21"        # set INT 2Fh to 0106h
+          "ba1200b80031cd21")},     # keep 12h paragraphs
+      "run": "HALFXMS.COM\nKORVANE.COM"}),
+    # A resident DPMS server that writes 200 bytes at ES:DI, far more than
+    # the 19-byte record: the page shows the record and the program goes
+    # on to the Video page and quits. LONGDPMS.COM hooks INT 2Fh, copies
+    # its 200 bytes for AX=43E0h (AX = 0 back) and passes every other call
+    # on.
+    ("memory-dpms-long", "wait:500,C,wait:1250,Down,Down,Down,F10,Y", 0, [],
+     {"profile": os.path.join(HERE, "dosbox-dpms-long.toml"),
+      "files": {"LONGDPMS.COM": bytes.fromhex(
+          "e9ec0000000000"          # jmp install; the old vector
+          "3de0437516"              # cmp ax,43E0h; jne chain
+          "1e5657510e1f"            # save ds, si, di, cx; ds = cs
+          "be2701b9c800fcf3a4"      # copy 200 bytes from 0127h to es:di
+          "595f5e1f31c0cf"          # restore; ax = 0; iret
+          "2eff2e0301"              # chain: jmp far cs:[0103h]
+          "44504d530001" + "58" * 194 +  # "DPMS", 1.00, 194 bytes of "X"
+          "b82f35cd21891e03018c060501"  # get INT 2Fh into [0103h]
+          "b82f25ba0701cd21"        # set INT 2Fh to 0107h
+          "ba2000b80031cd21")},     # keep 20h paragraphs
+      "run": "LONGDPMS.COM\nKORVANE.COM"}),
 
     # COM2 switched off: the Ports page shows COM1 alone, then the printer
     # and game port screen, then the IRQ page.
@@ -722,9 +756,12 @@ def run_scenario(args, font, xvfb, name, keys, code, timings, opts):
     shutil.copy(args.com, os.path.join(folder, "KORVANE.COM"))
     for helper in ("WAITKEY.COM", "PROBE.COM"):
         shutil.copy(os.path.join(args.helpers, helper), folder)
-    for fname, size in opts.get("files", {}).items():
+    for fname, data in opts.get("files", {}).items():
         with open(os.path.join(folder, fname), "wb") as f:
-            f.truncate(size)
+            if isinstance(data, bytes):
+                f.write(data)
+            else:
+                f.truncate(data)
     for fname, text in (("STATE.TXT", STATE_TXT), ("SETUP.TXT", SETUP_TXT)):
         with open(os.path.join(folder, fname), "w", newline="") as f:
             f.write(text)

@@ -158,6 +158,14 @@ std::vector<std::string> Breaches(const sim::Machine &m, const Before &b,
     }
   }
 
+  // Services: a far call where no code is, a buffer written past its end.
+  if (m.stray_far_calls())
+    out.push_back(std::to_string(m.stray_far_calls()) +
+                  " far call(s) to an address no driver gave");
+  if (m.loan_overruns())
+    out.push_back(std::to_string(m.loan_overruns()) +
+                  " buffer(s) written past their end by a service");
+
   if (quit) {
     uint8_t flags = m.rd8(0x40, 0x17);
     if (flags != b.kbd_flags)
