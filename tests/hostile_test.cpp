@@ -220,14 +220,22 @@ TEST(HostileAnswers, ControlBytesStayInThePanel) {
        "[country]\ndate_sep = \"\\r\"\ntime_sep = \"\\n\"\n", 10, ""},
       {"currency symbol", "C,wait:1500,Down",
        "[country]\ncurrency_symbol = \"k\\rr\"\n", 16, "k"},
+      {"DPMS OEM name", "C,wait:1500,Down,Down",
+       "[dpms]\noem = \"NO\\rVELL\"\n", 0, nullptr},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     sim::Snapshot s = RunKorvane(c.keys, c.toml, {}, "msdos622").screen;
     // The menu box and its border are whole.
-    for (int y = 3; y <= 14; ++y) {
-      EXPECT_EQ(s.at(1, y).ch, 0xB3) << "row " << y;
-      EXPECT_EQ(s.at(13, y).ch, 0xB3) << "row " << y;
+    // Column 1 from the menu box's first row to the key box's last.
+    const char left[] = "\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3"
+                        "\xC0\xDA\xB3\xB3\xC0";
+    for (int y = 3; y <= 19; ++y) {
+      EXPECT_EQ(s.at(1, y).ch, uint8_t(left[y - 3])) << "row " << y;
+      EXPECT_EQ(s.at(13, y).ch, uint8_t(left[y - 3] == '\xDA'   ? '\xBF'
+                                        : left[y - 3] == '\xC0' ? '\xD9'
+                                                                : '\xB3'))
+          << "row " << y;
     }
     for (int y = 3; y <= 23; ++y)
       EXPECT_EQ(s.at(80, y).ch, 0xB3) << "row " << y;

@@ -368,6 +368,7 @@ void KorvaneMem::GetDPMSInfo() {
   for (word i = 0; i < sizeof DPMSInfo.OEMString; i++)
     name[i] = DPMSInfo.OEMString[i];
   name[sizeof DPMSInfo.OEMString] = 0;
+  CutAtControl(name);
 
   SubLabel("Version: ");
   cprintf("%u.%02u \n", major, minor);
