@@ -439,13 +439,25 @@ void Mouse(const CAPTURE &c) {
     MouseRow(c, kMsSpeed, "speeds: not answered");
 }
 
+// The interface's version bytes are its own when they are BCD and lie in
+// conventional memory, in a driver's data. Elsewhere the answer points into
+// a ROM or into another device's data (on emulators without a video ROM,
+// into the expanded memory manager's header): the bytes as they lie there,
+// written once as memory, not as data of the interface.
 void Egari(const CAPTURE &c) {
-  if (c.egari.bx == 0)
+  const CALLREGS &r = c.egari;
+  if (r.bx == 0)
     return;
   P("\n[egari]\n");
-  if (IsBCD(c.egaver[0]) && IsBCD(c.egaver[1]))
+  const bool own = IsBCD(c.egaver[0]) && IsBCD(c.egaver[1]) &&
+                   ((dword)r.es << 4) + r.bx + 2 <= 0xA0000UL;
+  if (own)
     Version("version", UnBCD(c.egaver[0]), UnBCD(c.egaver[1]));
-  Addr("at", c.egari.es, c.egari.bx);
+  else
+    Flag("installed", true);
+  Addr("at", r.es, r.bx);
+  if (!own)
+    Memory(r.es, r.bx, c.egaver, 2, "EGA Register Interface version bytes");
 }
 
 void MemoryManagers(const CAPTURE &c) {

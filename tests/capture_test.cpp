@@ -118,6 +118,55 @@ INSTANTIATE_TEST_SUITE_P(Builtin, RoundTrip,
                            return n;
                          });
 
+// Machines whose video BIOS answers the EGA Register Interface call with an
+// address it holds no version bytes at (emulators without a video ROM): the
+// replay shows the bytes found there, whatever they are, and loads where
+// they are another device's data.
+struct OldAdapter {
+  const char *name, *toml;
+};
+
+const OldAdapter kOldAdapters[] = {
+    {"bytes that are not BCD (DOSBox 0.74 on CGA, Tandy, PCjr, Hercules)",
+     "[[memory]]\nat = \"C000:0030\"\nbytes = [0x7C, 0x38]\n"},
+    {"the expanded memory manager's header there (DOSBox-X on CGA, MDA)",
+     "[ems]\nat = \"C003:0004\"\ntotal_pages = 16\nfree_pages = 8\n"
+     "[[memory]]\nat = \"C000:0030\"\nbytes = [0x00, 0x00]\n"},
+};
+
+void PrintTo(const OldAdapter &c, std::ostream *o) { *o << c.name; }
+
+class OldAdapterRoundTrip : public testing::TestWithParam<OldAdapter> {};
+
+TEST_P(OldAdapterRoundTrip, ReplaysTheVersionTheProgramShows) {
+  const std::string machine =
+      std::string("[mouse]\ndriver = \"microsoft\"\nversion = \"8.20\"\n"
+                  "[egari]\ninstalled = true\nat = \"C000:0030\"\n") +
+      GetParam().toml;
+  auto m = MakeMachine(machine, "ibm-pc-xt");
+  const std::string text = CaptureOn(*m);
+  std::unique_ptr<sim::Machine> replay;
+  try {
+    replay = sim::build_machine(sim::Profile::parse(text, "captured.toml"),
+                                sim::TimeMode::Virtual);
+  } catch (const std::exception &e) {
+    FAIL() << e.what() << "\n" << text;
+  }
+  const std::string cleared = "[screen]\nlines = []\ncursor = [1, 1]\n";
+  auto original = MakeMachine(machine + cleared, "ibm-pc-xt");
+  const sim::RunResult want = Walk(*original, false);
+  const sim::RunResult got = Walk(*replay, false);
+  bool shown = false;
+  for (const auto &d : want.dumps)
+    shown = shown || d.screen.text().find("EGA register support: V") !=
+                         std::string::npos;
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Differences(want, got), "") << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, OldAdapterRoundTrip,
+                         testing::ValuesIn(kOldAdapters));
+
 // --- the converter on hand-made answers ----------------------------------
 
 void ToString(const char *s, word n, void *ctx) {
