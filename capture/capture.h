@@ -134,13 +134,13 @@ typedef void (*CaptureSink)(const char *s, word n, void *ctx);
 void WriteProfile(const CAPTURE &c, CaptureSink sink, void *ctx);
 
 // The same in stages, each stage's questions and then its sections (0:
-// system ROM, BIOS data area, video, vectors; 1 mouse; 2 DOS and the
-// installation checks; 3 memory managers; 4 ports; 5 disk; 6 CMOS; 7
+// system ROM, BIOS data area, video, vectors; 1 DOS; 2 mouse; 3 the
+// installation checks; 4 memory managers; 5 ports; 6 disk; 7 CMOS; 8
 // network and the end line). Stage 0 clears c. A capture that stops in a
 // stage (a machine that hangs at a question) has written a profile of the
 // stages before it, which loads: what is missing is the simulated PC's
 // defaults, and the "# End of the capture." line is missing too.
-enum { kStages = 8 };
+enum { kStages = 9 };
 void AskStage(CAPTURE &c, byte stage);
 void WriteStage(const CAPTURE &c, byte stage, CaptureSink sink, void *ctx);
 

@@ -199,7 +199,9 @@ void AskDos(CAPTURE &c) {
   c.country.ax = 0x3800;
   c.country.dx = bufoff(c.countryrec, sizeof c.countryrec);
   intcall(0x21, &c.country);
+}
 
+void AskChecks(CAPTURE &c) {
   static_assert(sizeof kTail / sizeof kTail[0] <= kLongTail,
                 "room for every check");
   c.ncalls = 0;
@@ -339,8 +341,8 @@ void AskNetwork(CAPTURE &c) {
 
 void AskStage(CAPTURE &c, byte stage) {
   static void (*const kAsk[kStages])(CAPTURE &) = {
-      AskSystem, AskMouse, AskDos,  AskMemory,
-      AskPorts,  AskDisk,  AskCmos, AskNetwork};
+      AskSystem, AskDos,  AskMouse, AskChecks, AskMemory,
+      AskPorts,  AskDisk, AskCmos,  AskNetwork};
   if (stage == 0) {
     byte *p = (byte *)&c;
     for (word i = 0; i < sizeof c; ++i)

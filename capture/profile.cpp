@@ -375,9 +375,22 @@ void Mouse(const CAPTURE &c) {
   if (m[kMsReset].ax != 0xFFFF)
     return; // no driver: nothing answers INT 33h
   const bool msys = m[kMsSys].ax == 0xABCD, logi = m[kMsLog].bx == 0x5353;
-  P("\n[mouse]\ndriver = \"%s\"\n", msys   ? "mouse-systems"
-                                    : logi ? "logitech"
-                                           : "microsoft");
+  const bool ini = !Unanswered(c, kMsIni);
+  // The driver's resident data: where its answers point, or else a place
+  // clear of the program. First, so that a profile cut in this table never
+  // has the driver without it.
+  P("\n[mouse]\n");
+  if (msys) {
+    Addr("data_at", m[kMsSys].bx, m[kMsSys].cx);
+  } else if (ini && m[kMsIni].es != c.psp) {
+    const dword at = ((dword)m[kMsIni].es << 4) + m[kMsIni].dx - 0x20;
+    Addr("data_at", (word)(at >> 4), (word)(at & 0x0F));
+  } else {
+    Addr("data_at", c.psp >= 0x2000 ? 0x0E00 : (word)(c.psp + 0x1000), 0);
+  }
+  P("driver = \"%s\"\n", msys   ? "mouse-systems"
+                         : logi ? "logitech"
+                                : "microsoft");
   if (msys)
     Version("version", (byte)(c.msys_version >> 8), (byte)c.msys_version);
   else if (logi)
@@ -400,7 +413,6 @@ void Mouse(const CAPTURE &c) {
     Flag("ballpoint", m[kMsBall].ax == 0);
   if (!Unanswered(c, kMsType))
     Word("driver_flags", m[kMsType].ax);
-  const bool ini = !Unanswered(c, kMsIni);
   if (ini && m[kMsIni].es != c.psp) {
     Key("ini_path");
     Zstr(c.inipath, 127);
@@ -414,16 +426,6 @@ void Mouse(const CAPTURE &c) {
                                     : cx == 2 ? 2
                                               : 3]);
     P("hand = \"%s\"\n", m[kMsHand].bx ? "left" : "right");
-  }
-  // The driver's resident data: where its answers point, or else a place
-  // clear of the program.
-  if (msys) {
-    Addr("data_at", m[kMsSys].bx, m[kMsSys].cx);
-  } else if (ini && m[kMsIni].es != c.psp) {
-    const dword at = ((dword)m[kMsIni].es << 4) + m[kMsIni].dx - 0x20;
-    Addr("data_at", (word)(at >> 4), (word)(at & 0x0F));
-  } else {
-    Addr("data_at", c.psp >= 0x2000 ? 0x0E00 : (word)(c.psp + 0x1000), 0);
   }
   if (Unanswered(c, kMsVer))
     MouseRow(c, kMsVer, "version: not answered");
@@ -439,13 +441,25 @@ void Mouse(const CAPTURE &c) {
     MouseRow(c, kMsSpeed, "speeds: not answered");
 }
 
+// The interface's version bytes are its own when they are BCD and lie in
+// conventional memory, in a driver's data. Elsewhere the answer points into
+// a ROM or into another device's data (on emulators without a video ROM,
+// into the expanded memory manager's header): the bytes as they lie there,
+// written once as memory, not as data of the interface.
 void Egari(const CAPTURE &c) {
-  if (c.egari.bx == 0)
+  const CALLREGS &r = c.egari;
+  if (r.bx == 0)
     return;
   P("\n[egari]\n");
-  if (IsBCD(c.egaver[0]) && IsBCD(c.egaver[1]))
+  Addr("at", r.es, r.bx); // first, as every address a device places data at
+  const bool own = IsBCD(c.egaver[0]) && IsBCD(c.egaver[1]) &&
+                   ((dword)r.es << 4) + r.bx + 2 <= 0xA0000UL;
+  if (own)
     Version("version", UnBCD(c.egaver[0]), UnBCD(c.egaver[1]));
-  Addr("at", c.egari.es, c.egari.bx);
+  else
+    Flag("installed", true);
+  if (!own)
+    Memory(r.es, r.bx, c.egaver, 2, "EGA Register Interface version bytes");
 }
 
 void MemoryManagers(const CAPTURE &c) {
@@ -808,12 +822,14 @@ void Cmos(const CAPTURE &c) {
 void Network(const CAPTURE &c) {
   if (AL(c.ipx) != 0xFF)
     return;
-  P("\n[ipx]\ninstalled = true\n");
+  P("\n[ipx]\n");
   if (c.ipx.bx != 0) {
-    Version("version", c.ipxver[0], c.ipxver[1]);
     Addr("at", c.ipx.es, c.ipx.bx);
+    P("installed = true\n");
+    Version("version", c.ipxver[0], c.ipxver[1]);
   } else {
     Addr("at", c.ipx.es, 0x0010);
+    P("installed = true\n");
     if (!AllZero(c.ipxver, 2))
       Memory(c.ipx.es, 0, c.ipxver, 2, "IPX version bytes");
   }
@@ -870,27 +886,30 @@ void WriteStage(const CAPTURE &c, byte stage, CaptureSink sink, void *ctx) {
     Vectors(c);
     Rom(c);
     break;
-  case 1:
+  case 1: // before the mouse, whose data the profile places clear of the
+          // program's segment: the loader knows it only from [dos] psp
+    Dos(c);
+    break;
+  case 2:
     Mouse(c);
     Egari(c);
     break;
-  case 2:
-    Dos(c);
+  case 3:
     Tail(c);
     break;
-  case 3:
+  case 4:
     MemoryManagers(c);
     break;
-  case 4:
+  case 5:
     Ports(c);
     break;
-  case 5:
+  case 6:
     Disk(c);
     break;
-  case 6:
+  case 7:
     Cmos(c);
     break;
-  case 7:
+  case 8:
     Network(c);
     P("\n# End of the capture.\n");
     break;

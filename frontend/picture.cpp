@@ -4,7 +4,8 @@
 // CMakeLists.txt); each code page 437 character is looked up through its
 // Unicode character in the font's Unicode table. The colours are the
 // sixteen text colours at the levels a VGA's DAC gives them (00h, 55h, AAh,
-// FFh), as DOSBox shows them; mode 7 shows the monochrome attributes.
+// FFh), as DOSBox shows them; mode 7 shows the monochrome attributes as a
+// monochrome adapter does, on a green phosphor.
 #include "frontend/picture.h"
 
 #include <png.h>
@@ -65,8 +66,6 @@ Font load_font(int height) {
 }
 
 const Rgb kBlack{0x00, 0x00, 0x00};
-const Rgb kGrey{0xAA, 0xAA, 0xAA};
-const Rgb kWhite{0xFF, 0xFF, 0xFF};
 
 Rgb text_colour(int i) {
   // The sixteen colours: bit 0 blue, 1 green, 2 red, 3 bright; brown (6)
@@ -153,22 +152,27 @@ const Font &font_for_mode(uint8_t mode) {
   return mode == 7 ? f14 : f16;
 }
 
+const Rgb kMonoNormal{0x00, 0xAA, 0x00}, kMonoBright{0x55, 0xFF, 0x55};
+
+MonoLook mono_look(uint8_t attr) {
+  MonoLook m;
+  const int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
+  m.reverse = fg == 0 && bg == 7;
+  m.shown = fg != 0 || m.reverse;
+  m.bright = fg != 0 && (attr & 0x08) != 0;
+  m.underline = fg == 1 && bg == 0;
+  return m;
+}
+
 CellLook cell_look(uint8_t mode, uint8_t attr) {
   CellLook l;
   if (mode == 7) {
-    // Monochrome: reverse video for background 7 with foreground 0,
-    // nothing for foreground 0 otherwise, else light or bright (bit 3) on
-    // black, underlined for foreground 1. Bit 7 blinks.
-    int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
-    l.bg = kBlack;
-    if (fg == 0) {
-      l.fg = kBlack;
-      if (bg == 7)
-        l.bg = kGrey;
-    } else {
-      l.fg = (attr & 0x08) ? kWhite : kGrey;
-      l.underline = fg == 1 && bg == 0;
-    }
+    const MonoLook m = mono_look(attr);
+    l.bg = m.reverse ? kMonoNormal : kBlack;
+    l.fg = !m.shown || m.reverse ? kBlack
+           : m.bright            ? kMonoBright
+                                 : kMonoNormal;
+    l.underline = m.underline;
     return l;
   }
   // Bit 7 blinks (DOSBox's default), so the background has eight colours.

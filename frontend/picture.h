@@ -30,6 +30,20 @@ struct Rgb {
   }
 };
 
+// How a monochrome adapter (mode 7) shows an attribute: foreground 0 on
+// background 7 (70h, 78h) in reverse video; any other foreground 0 (00h,
+// 08h, 80h, 88h, ...) not at all; the rest in normal or, with bit 3, bright
+// intensity on black, underlined for foreground 1 on background 0 (01h,
+// 09h). Bit 7 blinks: this is the visible phase.
+struct MonoLook {
+  bool shown = false, reverse = false, bright = false, underline = false;
+};
+MonoLook mono_look(uint8_t attr);
+
+// The monochrome screen's colours: a green phosphor (IBM's monochrome
+// display), normal and bright intensity.
+extern const Rgb kMonoNormal, kMonoBright;
+
 // How a cell's attribute shows in a video mode: colours, and whether the
 // character is underlined (monochrome attribute 01h).
 struct CellLook {

@@ -1,6 +1,7 @@
 // The simulated PC in a terminal: the text screen drawn with ncurses, keys
 // turned into scan codes.
 #include "frontend/options.h"
+#include "frontend/picture.h"
 
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
@@ -182,6 +183,7 @@ private:
   void render(bool force = false);
   void render_too_small();
   attr_t mono_attr(uint8_t attr) const;
+  void cell_attrs(uint8_t mode, uint8_t attr, attr_t *a, short *colour_pair);
   void print_final_screen() const;
   void wait_input(int timeout_ms);
   void key(int ch);
@@ -260,6 +262,29 @@ attr_t Terminal::mono_attr(uint8_t attr) const {
   return a;
 }
 
+// The terminal's colour pair and attributes for a cell. Mode 7 shows as a
+// monochrome adapter shows it (see mono_look), in green (normal), light
+// green (bright) and black; underlined where the adapter underlines;
+// reverse video on terminals without colours.
+void Terminal::cell_attrs(uint8_t mode, uint8_t attr, attr_t *a,
+                          short *colour_pair) {
+  attr_t extra = A_NORMAL;
+  if (mode == 7) {
+    const frontend::MonoLook m = frontend::mono_look(attr);
+    attr = m.reverse ? 0x20 : !m.shown ? 0x00 : m.bright ? 0x0A : 0x02;
+    if (m.underline)
+      extra |= A_UNDERLINE;
+  }
+  *colour_pair = 0;
+  if (!has_colors()) {
+    *a = mono_attr(attr) | extra;
+    return;
+  }
+  const bool low_colours = COLORS < 16 && (attr & 0x08);
+  *a = (low_colours ? A_BOLD : A_NORMAL) | extra;
+  *colour_pair = short(pair(attr));
+}
+
 void Terminal::render(bool force) {
   if (LINES < 25 || COLS < 80) {
     if (!too_small_ || force)
@@ -275,21 +300,22 @@ void Terminal::render(bool force) {
     erase();
   }
   sim::Snapshot s = sim::snapshot(m_);
+  if (shown_valid_ && s.mode != shown_.mode)
+    force = true; // the same cells look otherwise in another mode
   bool changed = false;
   for (int r = 0; r < sim::Snapshot::kRows; ++r)
     for (int c = 0; c < sim::Snapshot::kCols; ++c) {
       const sim::Cell &cell = s.cells[r][c];
       if (!force && shown_valid_ && cell == shown_.cells[r][c])
         continue;
-      wchar_t wc[2] = {wchar_t(sim::cp437_unicode(cell.ch)), 0};
+      // A character the monochrome adapter does not show is a blank.
+      const bool hidden = s.mode == 7 && !frontend::mono_look(cell.attr).shown;
+      wchar_t wc[2] = {wchar_t(hidden ? ' ' : sim::cp437_unicode(cell.ch)), 0};
       cchar_t cc;
-      if (!has_colors()) {
-        setcchar(&cc, wc, mono_attr(cell.attr), 0, nullptr);
-      } else {
-        int low_colours = COLORS < 16 && (cell.attr & 0x08);
-        setcchar(&cc, wc, low_colours ? A_BOLD : A_NORMAL,
-                 short(pair(cell.attr)), nullptr);
-      }
+      attr_t a;
+      short colour_pair;
+      cell_attrs(s.mode, cell.attr, &a, &colour_pair);
+      setcchar(&cc, wc, a, colour_pair, nullptr);
       mvadd_wch(r, c, &cc);
       changed = true;
     }

@@ -118,6 +118,55 @@ INSTANTIATE_TEST_SUITE_P(Builtin, RoundTrip,
                            return n;
                          });
 
+// Machines whose video BIOS answers the EGA Register Interface call with an
+// address it holds no version bytes at (emulators without a video ROM): the
+// replay shows the bytes found there, whatever they are, and loads where
+// they are another device's data.
+struct OldAdapter {
+  const char *name, *toml;
+};
+
+const OldAdapter kOldAdapters[] = {
+    {"bytes that are not BCD (DOSBox 0.74 on CGA, Tandy, PCjr, Hercules)",
+     "[[memory]]\nat = \"C000:0030\"\nbytes = [0x7C, 0x38]\n"},
+    {"the expanded memory manager's header there (DOSBox-X on CGA, MDA)",
+     "[ems]\nat = \"C003:0004\"\ntotal_pages = 16\nfree_pages = 8\n"
+     "[[memory]]\nat = \"C000:0030\"\nbytes = [0x00, 0x00]\n"},
+};
+
+void PrintTo(const OldAdapter &c, std::ostream *o) { *o << c.name; }
+
+class OldAdapterRoundTrip : public testing::TestWithParam<OldAdapter> {};
+
+TEST_P(OldAdapterRoundTrip, ReplaysTheVersionTheProgramShows) {
+  const std::string machine =
+      std::string("[mouse]\ndriver = \"microsoft\"\nversion = \"8.20\"\n"
+                  "[egari]\ninstalled = true\nat = \"C000:0030\"\n") +
+      GetParam().toml;
+  auto m = MakeMachine(machine, "ibm-pc-xt");
+  const std::string text = CaptureOn(*m);
+  std::unique_ptr<sim::Machine> replay;
+  try {
+    replay = sim::build_machine(sim::Profile::parse(text, "captured.toml"),
+                                sim::TimeMode::Virtual);
+  } catch (const std::exception &e) {
+    FAIL() << e.what() << "\n" << text;
+  }
+  const std::string cleared = "[screen]\nlines = []\ncursor = [1, 1]\n";
+  auto original = MakeMachine(machine + cleared, "ibm-pc-xt");
+  const sim::RunResult want = Walk(*original, false);
+  const sim::RunResult got = Walk(*replay, false);
+  bool shown = false;
+  for (const auto &d : want.dumps)
+    shown = shown || d.screen.text().find("EGA register support: V") !=
+                         std::string::npos;
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Differences(want, got), "") << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, OldAdapterRoundTrip,
+                         testing::ValuesIn(kOldAdapters));
+
 // --- the converter on hand-made answers ----------------------------------
 
 void ToString(const char *s, word n, void *ctx) {
@@ -159,7 +208,7 @@ const ConverterCase kConverterCases[] = {
       "[serial.com1]\nbase = 0x03F8\n"
       "type = \"16550A\"\n",
       "[cmos]\nlayout = \"at\"\n", "[[vector]]\nn = 0x08\n",
-      "[mouse]\ndriver = \"microsoft\"\n"},
+      "[mouse]\ndata_at = \"0E00:0000\"\ndriver = \"microsoft\"\n"},
      {"[gameport]", "[windows]", "[dpmi]", "[dpms]"}},
     {"no mouse, no XMS, no expanded memory",
      [](CAPTURE &c) {
@@ -202,11 +251,12 @@ const ConverterCase kConverterCases[] = {
        const char path[] = "C:\\MOUSE\\\"MOUSE\".INI";
        memcpy(c.inipath, path, sizeof path);
      },
-     {"[mouse]\ndriver = \"microsoft\"\nversion = \"8.20\"\nbuttons = 0x0002\n"
+     {"[mouse]\ndata_at = \"0C10:0000\"\ndriver = \"microsoft\"\n"
+      "version = \"8.20\"\nbuttons = 0x0002\n"
       "type = 2\nirq = 12\nlanguage = 3\nhorizontal_speed = 40\n"
       "vertical_speed = 30\ndouble_speed_threshold = 20\nballpoint = true\n"
-      "driver_flags = 0x8000\nini_path = \"C:\\\\MOUSE\\\\\\\"MOUSE\\\".INI\"\n"
-      "data_at = \"0C10:0000\"\n"},
+      "driver_flags = 0x8000\nini_path = "
+      "\"C:\\\\MOUSE\\\\\\\"MOUSE\\\".INI\"\n"},
      {"not answered"}},
     {"a driver without the newer functions (DOSBox's)",
      [](CAPTURE &c) {
@@ -454,6 +504,52 @@ TEST(Capture, CutShortStillLoads) {
     }
   }
   EXPECT_NE(ProfileOf(c).find("\n# End of the capture.\n"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A capture cut at any line, of a machine whose program lies below or at
+// the simulated PC's default segment (1000h), loads, or fails with a
+// profile error at the cut's own table; a cut between stages always
+// loads. Never does the capture's order make its data overlap the program.
+TEST(Capture, CutAtAnyLineLoads) {
+  const struct {
+    const char *base, *extra;
+  } kMachines[] = {{"dosbox", "[dos]\npsp = 0x0192\n"},
+                   {"dosbox", ""},
+                   {"default", ""},
+                   {"resident-hooks", ""}};
+  for (const auto &k : kMachines) {
+    SCOPED_TRACE(std::string(k.base) + " " + k.extra);
+    auto m = MakeMachine(k.extra, k.base);
+    CAPTURE c;
+    AskMachine(c);
+    std::vector<size_t> stages;
+    std::string text;
+    for (byte s = 0; s < kStages; ++s) {
+      WriteStage(c, s, ToString, &text);
+      stages.push_back(text.size());
+    }
+    for (size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', end + 1)) {
+      const std::string cut = text.substr(0, end + 1);
+      const bool boundary =
+          std::find(stages.begin(), stages.end(), cut.size()) != stages.end();
+      try {
+        sim::build_machine(sim::Profile::parse(cut, "cut.toml"),
+                           sim::TimeMode::Virtual);
+      } catch (const sim::ProfileError &e) {
+        const std::string what = e.what();
+        EXPECT_FALSE(boundary) << what;
+        EXPECT_EQ(what.find("overlap"), std::string::npos) << what;
+        EXPECT_EQ(what.rfind("cut.toml:", 0), 0u) << what;
+      } catch (const std::exception &e) {
+        ADD_FAILURE() << "cut after " << cut.size() << " bytes: " << e.what();
+      }
+    }
+  }
 }
 
 } // namespace

@@ -11,9 +11,11 @@ import gzip
 import html
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import tomllib
 
 FONT = "/usr/share/consolefonts/default8x16.psf.gz"
@@ -57,7 +59,9 @@ EGA = [(0, 0, 0), (0, 0, 2), (0, 2, 0), (0, 2, 2), (2, 0, 0), (2, 0, 2),
        (2, 1, 0), (2, 2, 2), (1, 1, 1), (1, 1, 3), (1, 3, 1), (1, 3, 3),
        (3, 1, 1), (3, 1, 3), (3, 3, 1), (3, 3, 3)]
 PALETTE = [bytes(LEVEL[x] for x in e) for e in EGA]
-BLACK, GREY, WHITE = b"\0\0\0", b"\xaa\xaa\xaa", b"\xff\xff\xff"
+BLACK = b"\0\0\0"
+# Mode 7 on a green phosphor: normal and bright intensity.
+GREEN, BRIGHT = b"\x00\xaa\x00", b"\x55\xff\x55"
 
 
 def colours(mode, attr):
@@ -67,8 +71,8 @@ def colours(mode, attr):
         return PALETTE[attr & 15], PALETTE[(attr >> 4) & 7], False
     fg, bg = attr & 7, (attr >> 4) & 7
     if fg == 0:  # 70h: reverse video; other x0h: not shown
-        return BLACK, GREY if bg == 7 else BLACK, False
-    return WHITE if attr & 8 else GREY, BLACK, fg == 1 and bg == 0
+        return BLACK, GREEN if bg == 7 else BLACK, False
+    return BRIGHT if attr & 8 else GREEN, BLACK, fg == 1 and bg == 0
 
 
 def run(sim, *args):
@@ -218,6 +222,141 @@ def test_png_cells(t, sim, font16, tmp, profiles):
                 str(cursor_cells[:5]))
 
 
+# Cells of every kind of monochrome attribute, on row 20 of the mode 7
+# screen, and how a monochrome adapter shows each: text colour, background,
+# underlined (None: nothing shown, the cell all black).
+MONO = [(0x07, GREEN, BLACK, False), (0x0F, BRIGHT, BLACK, False),
+        (0x01, GREEN, BLACK, True), (0x09, BRIGHT, BLACK, True),
+        (0x70, BLACK, GREEN, False), (0x78, BLACK, GREEN, False),
+        (0x00, None, BLACK, False), (0x08, None, BLACK, False),
+        (0x80, None, BLACK, False), (0x88, None, BLACK, False),
+        (0x87, GREEN, BLACK, False), (0xF0, BLACK, GREEN, False),
+        (0x1F, BRIGHT, BLACK, False), (0x71, GREEN, BLACK, False)]
+MONO_PROFILE = ('inherit = "default"\n[video]\nmode = 7\n[[memory]]\n'
+                'at = "B000:0BE0"\nbytes = [%s]\n' % ", ".join(
+                    "0x%02X, 0x%02X" % (0x41 + i, a)
+                    for i, (a, *_) in enumerate(MONO)))
+
+
+def test_mono_png(t, sim, font16, tmp):
+    path = os.path.join(tmp, "mono.toml")
+    with open(path, "w") as f:
+        f.write(MONO_PROFILE)
+    png = os.path.join(tmp, "mono.png")
+    p = run(sim, "--headless", "--keys", "wait:100", "--profile", path,
+            "--format", "png", "--output", png)
+    t.check("mono png written", p.returncode == SCRIPT_USED_UP, p.stderr)
+    if p.returncode != SCRIPT_USED_UP:
+        return
+    w, _, rgb = png_rgb(png)
+    for i, (attr, fg, bg, under) in enumerate(MONO):
+        glyph = font16[0x41 + i][1:15]
+        want = [[fg if fg and (under and y == 13 or glyph[y] & 0x80 >> x)
+                 else bg for x in range(8)] for y in range(14)]
+        got = [[rgb[((19 * 14 + y) * w + i * 8 + x) * 3:
+                    ((19 * 14 + y) * w + i * 8 + x) * 3 + 3]
+                for x in range(8)] for y in range(14)]
+        t.check("mode 7 attribute %02Xh as a monochrome adapter shows it"
+                % attr, got == want,
+                "row 1 %s, last row %s" % ([c.hex() for c in got[1]],
+                                           [c.hex() for c in got[13]]))
+
+
+def tmux_cells(sim, profile, row):
+    """The cells of a screen row in the terminal mode, run in tmux: (text,
+    SGR parameters in force) for each column."""
+    t = ["tmux", "-L", "korvane-picture-test"]
+    subprocess.run(t + ["kill-server"], capture_output=True)
+    subprocess.run(t + ["new-session", "-d", "-x", "100", "-y", "30",
+                        "TERM=xterm-256color %s --profile %s; sleep 30"
+                        % (sim, profile)], check=True)
+    try:
+        for _ in range(100):
+            time.sleep(0.1)
+            plain = subprocess.run(t + ["capture-pane", "-p"],
+                                   capture_output=True, text=True).stdout
+            if "Press <C> to continue" in plain:
+                break
+        time.sleep(0.3)
+        lines = subprocess.run(t + ["capture-pane", "-p", "-e"],
+                               capture_output=True, text=True
+                               ).stdout.splitlines()
+    finally:
+        subprocess.run(t + ["kill-server"], capture_output=True)
+    # The parameters in force carry on from line to line.
+    cells, sgr = [], {}
+    for line in lines[:row]:
+        cells = []
+        sgr = parse_sgr(line, sgr, cells)
+    return cells
+
+
+def parse_sgr(line, sgr, cells):
+    """Appends the (character, parameters) of line's cells to cells, starting
+    from the parameters sgr; returns the parameters in force at its end."""
+    for m in re.finditer(r"\x1b\[([0-9;]*)m|(.)", line):
+        if m.group(2) is None:
+            ps = [int(x) for x in m.group(1).split(";") if x] or [0]
+            k = 0
+            while k < len(ps):
+                v = ps[k]
+                if v == 0:
+                    sgr = {}
+                elif v in (38, 48) and k + 2 < len(ps) and ps[k + 1] == 5:
+                    sgr["fg" if v == 38 else "bg"] = ps[k + 2]
+                    k += 2
+                elif 30 <= v <= 37 or 90 <= v <= 97:
+                    sgr["fg"] = v
+                elif 40 <= v <= 47 or 100 <= v <= 107:
+                    sgr["bg"] = v
+                elif v == 39:
+                    sgr.pop("fg", None)
+                elif v == 49:
+                    sgr.pop("bg", None)
+                elif v in (22, 24, 27):  # bold, underline, reverse off
+                    sgr.pop({22: 1, 24: 4, 27: 7}[v], None)
+                else:
+                    sgr[v] = True
+                k += 1
+        else:
+            cells.append((m.group(2), dict(sgr)))
+    return sgr
+
+
+def test_mono_terminal(t, sim, tmp):
+    if not shutil.which("tmux"):
+        t.check("tmux installed (scripts/install-deps)", False)
+        return
+    path = os.path.join(tmp, "mono.toml")
+    with open(path, "w") as f:
+        f.write(MONO_PROFILE)
+    cells = tmux_cells(sim, path, 20)
+    if len(cells) < len(MONO):
+        t.check("terminal: row 20 read", False, repr(cells))
+        return
+    look = {a: cells[i] for i, (a, *_) in enumerate(MONO)}
+    colour = lambda a, k: look[a][1].get(k)  # noqa: E731
+    normal_fg, black = colour(0x07, "fg"), colour(0x07, "bg")
+    for i, (attr, fg, bg, under) in enumerate(MONO):
+        ch, sgr = look[attr]
+        what = "terminal: mode 7 attribute %02Xh: %r %r" % (attr, ch, sgr)
+        if fg is None:
+            t.check(what + " not shown", ch == " ")
+            continue
+        t.check(what + " shown", ch == chr(0x41 + i))
+        t.check(what + " underlined" if under else what + " not underlined",
+                bool(sgr.get(4)) == under)
+        if bg == GREEN:  # reverse video: the normal colours swapped
+            t.check(what + " reverse",
+                    (colour(attr, "fg"), colour(attr, "bg")) in
+                    [(black, normal_fg)] or sgr.get(7))
+        else:
+            t.check(what + " on black", colour(attr, "bg") == black)
+            t.check(what + (" bright" if fg == BRIGHT else " normal"),
+                    (colour(attr, "fg") != normal_fg or bool(sgr.get(1)))
+                    == (fg == BRIGHT))
+
+
 def test_html(t, sim, tmp):
     base = ["--headless", "--keys", "C,wait:1500,Down"]
     text = run(sim, *base).stdout.split("== end\n", 1)[1]
@@ -293,6 +432,8 @@ def main():
     font = load_font()
     with tempfile.TemporaryDirectory() as tmp:
         test_png_cells(t, sim, font, tmp, profiles)
+        test_mono_png(t, sim, font, tmp)
+        test_mono_terminal(t, sim, tmp)
         test_html(t, sim, tmp)
         test_output_errors(t, sim, tmp)
         test_dump_each(t, sim, tmp)

@@ -6,7 +6,12 @@
 //
 // Profile table [egari]:
 //   version  "2.00" (absent: no EGA Register Interface)
-//   installed  false: none, whatever the version says
+//   installed  false: none, whatever the version says; true without a
+//            version: the call answers with `at` but places no bytes
+//            there, so the version shown is whatever memory holds at
+//            that address (a ROM, another driver's data, a [[memory]]
+//            row), as on machines whose video BIOS answers the call with
+//            an address it has no version bytes at
 //   at       where the version bytes lie (default 0E00:00A0; offset
 //            not 0000h)
 #include "platform/sim/device.h"
@@ -26,7 +31,7 @@ public:
       uint8_t maj = 0, min = 0;
       if (!parse_version(t.str("version", ""), 99, &maj, &min))
         t.fail("version", "expected a version like \"2.00\"");
-      present_ = true;
+      present_ = own_ = true;
       major_ = Bcd(maj);
       minor_ = Bcd(min);
     }
@@ -38,7 +43,7 @@ public:
   }
 
   void install(Machine &m) override {
-    if (present_) {
+    if (present_ && own_) {
       check_device_data(place_, at_, 2, m);
       m.wr8(at_.seg, at_.off, major_);
       m.wr8(at_.seg, at_.off + 1, minor_);
@@ -55,7 +60,7 @@ public:
   }
 
 private:
-  bool present_ = false;
+  bool present_ = false, own_ = false; // own_: the version bytes are ours
   uint8_t major_ = 0, minor_ = 0;
   SegOff at_{0x0E00, 0x00A0}; // after the mouse driver's longest data
   KeyPlace place_;
