@@ -86,7 +86,8 @@ struct CAPTURE {
   FARPTR int67;
   char emsname[8];
   CALLREGS ems[4], vcpi[2], dpmi[2], dpms;
-  byte dpmsrec[19];
+  byte dpmsrec[256]; // the 19-byte record, with room for a server that writes
+                     // more
 
   // Serial ports, printers, the game port.
   CAPUART uart[4];

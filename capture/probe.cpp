@@ -67,12 +67,22 @@ void Ask(byte n, CALLREGS &c, word ax, word bx = 0) {
   intcall(n, &c);
 }
 
+// A CMOS byte, read masked from the index write to the data read; a time
+// or date byte (00h-09h) outside the clock's once-a-second update, as the
+// CMOS page reads it.
 byte Cmos(byte index) {
-  disable();
-  outportb(0x70, index);
-  const byte v = inportb(0x71);
-  enable();
-  return v;
+  for (byte tries = 0;; ++tries) {
+    disable();
+    outportb(0x70, 0x0A);
+    if (index > 0x09 || !(inportb(0x71) & 0x80) || tries == 9) {
+      outportb(0x70, index);
+      const byte v = inportb(0x71);
+      enable();
+      return v;
+    }
+    enable();
+    delay(1);
+  }
 }
 
 // The Ports page's UART probe: the scratch register with 5Ah and A5h (put
@@ -83,6 +93,9 @@ void AskUart(CAPUART &u, word base, word port) {
   const word lcr = (word)(base + 3);
   u.scratch = inportb((word)(base + 7));
   u.type = KorvanePorts::UARTType(base);
+  // The divisor latch is read masked: a serial driver's handler must not
+  // read it for its received byte.
+  disable();
   u.lcr = inportb(lcr);
   if (!(u.lcr & 0x80))
     outportb(lcr, (byte)(u.lcr | 0x80));
@@ -90,6 +103,7 @@ void AskUart(CAPUART &u, word base, word port) {
   u.divisor = (word)(inportb(base) | (word)hi << 8);
   if (!(u.lcr & 0x80))
     outportb(lcr, u.lcr);
+  enable();
   CALLREGS c;
   ClearRegs(c);
   c.ax = 0x0300;
@@ -229,9 +243,14 @@ void AskMemory(CAPTURE &c) {
   Ask(0x2F, c.hma, 0x4A01);
   Ask(0x2F, c.xmscheck, 0x4300);
   if ((byte)c.xmscheck.ax == 0x80) {
-    Ask(0x2F, c.xmsentry, 0x4310);
+    // ES:BX go in as 0000h:0000h: a driver that gives no entry leaves a
+    // null address, which is never called.
+    ClearRegs(c.xmsentry);
+    c.xmsentry.ax = 0x4310;
+    c.xmsentry.es = 0;
+    intcall(0x2F, &c.xmsentry);
     static const byte kFn[3] = {0x00, 0x07, 0x08};
-    for (byte i = 0; i < 3; ++i) {
+    for (byte i = 0; (c.xmsentry.es | c.xmsentry.bx) && i < 3; ++i) {
       ClearRegs(c.xms[i]);
       c.xms[i].ax = (word)(kFn[i] << 8);
       farcall(c.xmsentry.es, c.xmsentry.bx, &c.xms[i]);
@@ -309,9 +328,10 @@ void AskDisk(CAPTURE &c) {
 }
 
 void AskCmos(CAPTURE &c) {
-  // The CMOS page leaves the ports alone on a PC, XT or PCjr.
+  // The CMOS page leaves the ports alone on a PC, XT or PCjr, known by
+  // the model byte alone.
   const bool table = !(c.sysconf.flags & 1) && !(c.sysconf.ax >> 8);
-  if (!table && c.model >= 0xFD)
+  if (c.model >= 0xFD || c.model == 0xFB)
     return;
   c.cmos_read = 1;
   for (byte i = 0; i < 64; ++i)

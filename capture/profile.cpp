@@ -463,7 +463,10 @@ void Egari(const CAPTURE &c) {
 }
 
 void MemoryManagers(const CAPTURE &c) {
-  if (AL(c.xmscheck) == 0x80) {
+  if (AL(c.xmscheck) == 0x80 && !(c.xmsentry.es | c.xmsentry.bx)) {
+    P("\n[xms]\n");
+    Flag("entry_query", false);
+  } else if (AL(c.xmscheck) == 0x80) {
     const CALLREGS *x = c.xms;
     P("\n[xms]\n");
     Addr("entry", c.xmsentry.es, c.xmsentry.bx);

@@ -167,6 +167,42 @@ TEST_P(OldAdapterRoundTrip, ReplaysTheVersionTheProgramShows) {
 INSTANTIATE_TEST_SUITE_P(Emulators, OldAdapterRoundTrip,
                          testing::ValuesIn(kOldAdapters));
 
+// Drivers that answer badly: the capture makes no far call to an entry the
+// XMS driver did not give, leaves room for a DPMS server that writes more
+// than its record, and its profile replays what the program shows.
+TEST(Capture, DriversThatAnswerBadly) {
+  std::string record = "[dpms]\nrecord = [0x44, 0x50, 0x4D, 0x53, 0x00, 0x01";
+  for (int i = 0; i < 58; ++i)
+    record += ", 0x41";
+  record += "]\n";
+  const struct {
+    const char *name;
+    std::string toml;
+  } cases[] = {
+      {"an XMS check that gives no entry", "[xms]\nentry_query = false\n"},
+      {"a DPMS server writing 64 bytes", record},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = MakeMachine(c.toml);
+    const std::string text = CaptureOn(*m);
+    EXPECT_EQ(m->stray_far_calls(), 0u);
+    EXPECT_EQ(m->loan_overruns(), 0u);
+    std::unique_ptr<sim::Machine> replay;
+    try {
+      replay = sim::build_machine(sim::Profile::parse(text, "captured.toml"),
+                                  sim::TimeMode::Virtual);
+    } catch (const std::exception &e) {
+      ADD_FAILURE() << e.what() << "\n" << text;
+      continue;
+    }
+    const std::string cleared = "[screen]\nlines = []\ncursor = [1, 1]\n";
+    auto original = MakeMachine(c.toml + cleared);
+    EXPECT_EQ(Differences(Walk(*original, false), Walk(*replay, false)), "")
+        << text;
+  }
+}
+
 // --- the converter on hand-made answers ----------------------------------
 
 void ToString(const char *s, word n, void *ctx) {
@@ -582,9 +618,28 @@ TEST(Capture, ChangesNoMoreThanTheProgram) {
       EXPECT_NE(a.index & 0x7F, 0x0C);
     }
   }
-  auto xt = MakeMachine("", "xt-clone");
-  CaptureOn(*xt);
-  EXPECT_TRUE(xt->find<sim::Cmos>()->accesses().empty());
+  // A PC, XT or PCjr is known by its model byte, even where its BIOS
+  // answers the configuration call: its ports 70h and 71h are left alone.
+  for (const char *model : {"0xFF", "0xFE", "0xFD", "0xFB"}) {
+    SCOPED_TRACE(model);
+    auto xt = MakeMachine(
+        std::string("[bios]\nmodel = ") + model +
+            "\n[sysconf]\nsupported = true\nmodel = " + model + "\n",
+        "xt-clone");
+    CaptureOn(*xt);
+    EXPECT_TRUE(xt->find<sim::Cmos>()->accesses().empty());
+  }
+  // A serial driver's handler never runs while the divisor latch is in.
+  auto driven = MakeMachine("[bios]\nequipment = 0x4223\ncom = [0x3F8]\n"
+                            "[serial.com1]\nier = 0x01\nmcr = 0x0B\n"
+                            "driver = true\nreceiving = true\n");
+  CaptureOn(*driven);
+  const sim::Uarts::Uart &com1 = driven->find<sim::Uarts>()->uarts()[0];
+  EXPECT_EQ(com1.serviced.latch, 0u);
+  for (const sim::Uarts::Access &a : driven->find<sim::Uarts>()->accesses())
+    if (a.dlab) {
+      EXPECT_TRUE(a.masked) << std::hex << a.port;
+    }
 }
 
 } // namespace
