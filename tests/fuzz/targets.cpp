@@ -102,8 +102,17 @@ void HostileAnswers(const uint8_t *data, size_t size) {
         continue;
       uint16_t seg = k ? r.ds : r.es, off = k ? r.dx : r.bx;
       uint8_t n = in.byte() & 0x3F;
-      for (uint8_t i = 0; i < n; ++i)
-        mm.wr8(seg, uint16_t(off + i), in.byte());
+      for (uint8_t i = 0; i < n; ++i) {
+        const uint16_t o = uint16_t(off + i);
+        const uint8_t v = in.byte();
+        // The BIOS data area's port lists, which the Ports page probes by
+        // design, and the keyboard buffer's pointers (through which the
+        // BIOS would write keys into those lists) keep their values.
+        const uint32_t a = (uint32_t(seg) * 16 + o) & 0xFFFFF;
+        if (a < 0x410 || (a >= 0x41A && a < 0x41E) || (a >= 0x480 && a < 0x484))
+          continue;
+        mm.wr8(seg, o, v);
+      }
     }
     return true;
   };

@@ -19,7 +19,8 @@ void ProfileLoader(const uint8_t *data, size_t size);
 // The first byte picks a built-in profile; the rest are hostile answers:
 // each interrupt the program issues takes the next record of the stream,
 // which lets the machine answer as it would or overwrites registers, the
-// carry and bytes where the answer points. The program walks every page
+// carry and bytes where the answer points (all but the BIOS data area's
+// port lists and keyboard buffer pointers). The program walks every page
 // (Page Down on each), then quits. It must write memory and ports only
 // where tests/support/machine_state.h allows.
 void HostileAnswers(const uint8_t *data, size_t size);
