@@ -29,9 +29,16 @@
 //                        zero byte)
 //   media_error          0       non-zero: AX=6900h fails with the carry
 //                        set and this error code in AX
+//   ready                true    false: a drive with no disk in it (a
+//                        diskette taken out). Free space (AH=36h) and
+//                        media information meet a critical error "not
+//                        ready" (INT 24h, Retry and Fail allowed): Fail
+//                        gives AX = FFFFh and carry with AX = 0053h
 #include "platform/sim/disk.h"
 
 #include <algorithm>
+
+#include "platform/sim/dos.h"
 
 namespace sim {
 
@@ -94,6 +101,7 @@ Drive read_drive(Table &t) {
       t.fail("directory", "without the leading backslash");
   }
   d.media_error = t.u16("media_error", 0);
+  d.ready = t.flag("ready", true);
   return d;
 }
 
@@ -151,6 +159,15 @@ const Drive *DiskDrives::drive(char c) const {
   return nullptr;
 }
 
+bool DiskDrives::ready(Machine &m, const Drive &d, uint8_t area) const {
+  // Retry asks again as long as the drive stays empty.
+  while (!d.ready)
+    if (critical_error(m, uint8_t(0x18 | area << 1), uint8_t(d.letter - 'A'),
+                       0x02) == 3)
+      return false;
+  return true;
+}
+
 const Drive *DiskDrives::by_number(uint8_t n) const {
   if (n == 0)
     return drive(current_);
@@ -179,8 +196,8 @@ bool DiskDrives::service(Machine &m, Regs &r) {
     return true;
   case 0x36: {
     const Drive *d = by_number(r.dl());
-    if (!d) {
-      r.ax = 0xFFFF; // invalid drive
+    if (!d || !ready(m, *d, 1)) { // the FAT
+      r.ax = 0xFFFF;              // invalid drive
       return true;
     }
     r.ax = d->sectors_per_cluster;
@@ -216,6 +233,11 @@ bool DiskDrives::service(Machine &m, Regs &r) {
       return true;
     }
     const Drive *d = by_number(r.bl());
+    if (d && !ready(m, *d, 0)) { // the boot sector
+      r.ax = 0x0053;             // failed at the critical error
+      r.cf = true;
+      return true;
+    }
     if (!d || d->media_error) {
       r.ax = d ? d->media_error : 0x000F;
       r.cf = true;
