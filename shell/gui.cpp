@@ -237,7 +237,8 @@ void KorvaneGUI::QuitReally() {
 
 void KorvaneGUI::ExitProgram(byte opt) {
   // 2: after a processor fault in the program (its vector 0Dh handler):
-  // the same end as a confirmed quit, with a message and exit code 3.
+  // the same end as a confirmed quit, with a message on row 25 and exit
+  // code 3.
   if (opt == 0 || opt == 2) {
     SetCBFlagState(CBFlagState);
     pokeb(0x40, 0x17, LockState);
@@ -247,9 +248,9 @@ void KorvaneGUI::ExitProgram(byte opt) {
     cprintf(" ");
     GetChAttr(1, 25);
     SetChAttr(1, 25, chr, at, 80);
-    SetXYPosT(1, 24);
     if (opt)
-      Center("System Korvane stopped by a processor fault! \n");
+      Center("System Korvane stopped by a processor fault!");
+    SetXYPosT(1, 24);
     FlushKbdBuf();
     Exit(opt ? 3 : 0);
   }
