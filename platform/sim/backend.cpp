@@ -149,6 +149,16 @@ void keep(sim::Machine &m, word at, word seg, word off) {
   m.wr16(m.psp_seg, (word)(at + 2), seg);
 }
 
+// The terminate address in the PSP (offset 0Ah), written as the DOS build
+// writes it (pokeb).
+void set_term(word seg, word off) {
+  const word own = sim::current().psp_seg;
+  pokeb(own, 0x0A, (byte)off);
+  pokeb(own, 0x0B, (byte)(off >> 8));
+  pokeb(own, 0x0C, (byte)seg);
+  pokeb(own, 0x0D, (byte)(seg >> 8));
+}
+
 } // namespace
 
 void installhandlers(void (*fault)()) {
@@ -187,9 +197,7 @@ void installhandlers(void (*fault)()) {
     mm.set_vector(0x22, seg, off);
     mm.far_call(seg, off, r);
   });
-  for (byte i = 0; i < 4; ++i)
-    pokeb(own, (word)(0x0A + i),
-          (byte)((i & 2 ? own : kExitHook) >> (i & 1 ? 8 : 0)));
+  set_term(own, kExitHook);
   setvect(0x24, own, kInt24);
   setvect(0x0D, own, kInt0D);
 }
@@ -202,9 +210,7 @@ void removehandlers() {
   m.wr8(own, kHooked, 0);
   word seg, off;
   far_kept(m, kOld22, &seg, &off);
-  for (byte i = 0; i < 4; ++i)
-    pokeb(own, (word)(0x0A + i),
-          (byte)((i & 2 ? seg : off) >> (i & 1 ? 8 : 0)));
+  set_term(seg, off);
   far_kept(m, kOld0D, &seg, &off);
   setvect(0x0D, seg, off);
   far_kept(m, kOld24, &seg, &off);
