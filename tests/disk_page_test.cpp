@@ -192,6 +192,15 @@ TEST(DiskPage, BootDrive) {
   EXPECT_EQ(Value(DiskPage("[disk]\nboot = \"none\"\n"), 4), "?");
 }
 
+// A DOS that reports a version below 4 has no media information (nor the
+// boot-drive call), unless the profile says otherwise.
+TEST(DiskPage, DosBeforeFourByItsVersion) {
+  const std::string dos330 = "[dos]\nversion = \"3.30\"\n";
+  EXPECT_EQ(Value(DiskPage(dos330), 14), "Error occured [0001h]");
+  EXPECT_EQ(Value(DiskPage(dos330 + "[disk]\nmedia_call = \"yes\"\n"), 14),
+            "MS-DOS_6");
+}
+
 TEST(DiskPage, CurrentDirectoryStopsAtThePanelEdge) {
   const std::string dir64 =
       "DIR00001\\\\DIR00002\\\\DIR00003\\\\DIR00004\\\\DIR00005\\\\DIR00006\\\\"

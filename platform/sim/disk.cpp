@@ -3,12 +3,15 @@
 // Profile table [disk]:
 //   boot         "C"    INT 21h AX=3305h: DL = the boot drive (1 = A:);
 //                       "none": a DOS before 4.0, which answers AL = FFh
+//                       (the default when the machine's DOS reports a
+//                       version below 4, [dos] version)
 //   current      "C"    the current drive (INT 21h AH=19h, 0 = A:)
 //   fixed_disks  1      the BIOS count of fixed disks at 0040h:0075h
 //   media_call   "yes"  INT 21h AX=6900h: "yes" fills the caller's record;
 //                       "carry" fails with the carry set and AX unchanged
 //                       (DOSBox 0.74); "none" is a DOS before 4.0 without
-//                       the function (AL = 00h, carry clear)
+//                       the function (AL = 00h, carry clear; the default
+//                       when the machine's DOS reports a version below 4)
 // and one [[disk.drive]] row per drive (a later row for the same letter
 // replaces an earlier one; without rows: A: a 1.44 MB diskette and C: a
 // 200 MB FAT16 disk, neither labelled):
@@ -133,6 +136,8 @@ void DiskDrives::configure(Table &t) {
   }
   std::sort(drives_.begin(), drives_.end(),
             [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
+  boot_given_ = t.has("boot");
+  media_given_ = t.has("media_call");
   if (t.has("boot") && t.str("boot", "") == "none")
     boot_ = 0;
   else
@@ -258,6 +263,16 @@ bool DiskDrives::service(Machine &m, Regs &r) {
 }
 
 void DiskDrives::install(Machine &m) {
+  // A DOS before 4.0 has neither the boot-drive call nor media information.
+  Regs v;
+  v.ax = 0x3000;
+  m.interrupt(0x21, v);
+  if (v.al() < 4) {
+    if (!boot_given_)
+      boot_ = 0;
+    if (!media_given_)
+      media_ = MediaCall::None;
+  }
   m.wr8(0x40, 0x75, fixed_disks_);
   m.add_service(0x21, [this](Machine &mm, Regs &r) { return service(mm, r); });
 }

@@ -53,6 +53,7 @@ private:
   char boot_ = 'C'; // 0: DOS without AX=3305h
   uint8_t fixed_disks_ = 1;
   MediaCall media_ = MediaCall::Yes;
+  bool boot_given_ = false, media_given_ = false; // else by the DOS version
 };
 
 } // namespace sim
