@@ -73,6 +73,7 @@ byte SetCBFlagState(byte state) {
 }
 
 void Exit(byte code) {
+  removehandlers();
   REGS r = {};
   r.h.ah = 0x4C;
   r.h.al = code;

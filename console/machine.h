@@ -62,6 +62,17 @@ struct FARPTR {
 };
 FARPTR getvect(byte n);
 
+// The program's own handlers while it runs. INT 24h fails a DOS call that
+// meets a critical error (a drive not ready) where DOS would ask the user.
+// Vector 0Dh passes IRQ 5 on to the handler it had and calls fault() on a
+// processor fault in the program's code (fault() ends the program). The
+// terminate address in the PSP puts vector 0Dh back should DOS end the
+// program itself. Meanwhile getvect shows vectors 24h and 0Dh as they
+// were. removehandlers puts everything back; without handlers installed
+// it does nothing.
+void installhandlers(void (*fault)());
+void removehandlers();
+
 byte inportb(word port);
 void outportb(word port, byte value);
 

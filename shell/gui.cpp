@@ -270,7 +270,10 @@ void KorvaneGUI::QuitReally() {
 }
 
 void KorvaneGUI::ExitProgram(byte opt) {
-  if (opt == 0) {
+  // 2: after a processor fault in the program (its vector 0Dh handler):
+  // the same end as a confirmed quit, with a message on row 25 and exit
+  // code 3.
+  if (opt == 0 || opt == 2) {
     SetCBFlagState(CBFlagState);
     pokeb(0x40, 0x17, LockState);
     SetXYPosT(1, 25);
@@ -279,9 +282,11 @@ void KorvaneGUI::ExitProgram(byte opt) {
     cprintf(" ");
     GetChAttr(1, 25);
     SetChAttr(1, 25, chr, at, 80);
+    if (opt)
+      Center("System Korvane stopped by a processor fault!");
     SetXYPosT(1, 24);
     FlushKbdBuf();
-    Exit(0);
+    Exit(opt ? 3 : 0);
   }
   if (opt == 1) {
     Center("System Korvane terminated by a user! \n");

@@ -65,6 +65,7 @@ byte WaitFor(byte a, byte b) {
 
 int main() {
   InitConsole();
+  installhandlers([] { KorvaneGUI::ExitProgram(2); });
   KorvaneGUI::PrepareKorvane();
 
   Center(BannerText);

@@ -127,19 +127,20 @@ TEST(DiskPage, LabelsAndFileSystems) {
 TEST(DiskPage, MediaInformationErrorIsRedToTheEnd) {
   const struct {
     const char *name;
-    std::string toml;
+    const char *media_call, *drive;
     const char *error;
   } cases[] = {
-      {"drive without media information", "media_error = 0x0005\n",
+      {"drive without media information", "yes", "media_error = 0x0005\n",
        "Error occured [0005h]"},
-      {"DOSBox: carry, AX as it was", "", "Error occured [6900h]"},
+      {"DOSBox: carry, AX as it was", "carry", "", "Error occured [6900h]"},
+      // No such function: AL = 00h, carry clear, the record untouched.
+      {"DOS before 4.0", "none", "", "Error occured [0001h]"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string media =
-        c.toml.empty() ? "[disk]\nmedia_call = \"carry\"\n" : "";
-    sim::Snapshot s =
-        DiskPage(media + DriveC(c.toml + "directory = \"DOS\"\n"));
+    sim::Snapshot s = DiskPage(
+        std::string("[disk]\nmedia_call = \"") + c.media_call + "\"\n" +
+        DriveC(std::string(c.drive) + "directory = \"DOS\"\n"));
     EXPECT_EQ(Value(s, 14), c.error);
     EXPECT_EQ(s.at(47, 14).attr, 0x14);
     EXPECT_EQ(Value(s, 15), "");
@@ -147,6 +148,7 @@ TEST(DiskPage, MediaInformationErrorIsRedToTheEnd) {
     EXPECT_EQ(s.at(47, 16).attr, 0x14);
     EXPECT_EQ(s.at(16, 16).attr, 0x17); // the label stays grey
   }
+  EXPECT_EQ(Value(DiskPage("", "msdos330"), 14), "Error occured [0001h]");
 }
 
 TEST(DiskPage, CdromExtension) {
@@ -175,7 +177,9 @@ TEST(DiskPage, CdromExtension) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Value(DiskPage(c.toml), 13), c.value);
+    sim::Snapshot s = DiskPage(c.toml);
+    EXPECT_EQ(Value(s, 13), c.value);
+    EXPECT_EQ(s.raw(13, 80, 1), "\xB3"); // the panel's border
   }
   // No extension: the installation check's AL stays 00h.
   EXPECT_EQ(Value(DiskPage("", "msdos622"), 13),
@@ -186,6 +190,15 @@ TEST(DiskPage, BootDrive) {
   EXPECT_EQ(Value(DiskPage("[disk]\nboot = \"A\"\n"), 4), "A");
   // A DOS without the call answers AL = FFh and leaves DL: no drive.
   EXPECT_EQ(Value(DiskPage("[disk]\nboot = \"none\"\n"), 4), "?");
+}
+
+// A DOS that reports a version below 4 has no media information (nor the
+// boot-drive call), unless the profile says otherwise.
+TEST(DiskPage, DosBeforeFourByItsVersion) {
+  const std::string dos330 = "[dos]\nversion = \"3.30\"\n";
+  EXPECT_EQ(Value(DiskPage(dos330), 14), "Error occured [0001h]");
+  EXPECT_EQ(Value(DiskPage(dos330 + "[disk]\nmedia_call = \"yes\"\n"), 14),
+            "MS-DOS_6");
 }
 
 TEST(DiskPage, CurrentDirectoryStopsAtThePanelEdge) {

@@ -164,6 +164,20 @@ TEST(MachineState, ChecksEachRule) {
          m.copy_loans_out();
        },
        ""},
+      {"vectors left to the program's handlers",
+       [](sim::Machine &m) {
+         m.set_vector(0x24, m.psp_seg, 0x0500);
+         m.set_vector(0x0D, m.psp_seg, 0x0504);
+       },
+       "vector 24h 1000:0500 at the end, 0A2B:0110 before; vector 0Dh "
+       "1000:0504 at the end, F000:FF53 before"},
+      {"interrupt controller: in-service register read",
+       [](sim::Machine &m) {
+         m.out(0x20, 0x0B);
+         m.in(0x20);
+         m.out(0x20, 0x0A);
+       },
+       ""},
   };
   for (const auto &c : cases) {
     auto m = MakeMachine("", c.profile);

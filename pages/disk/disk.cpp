@@ -151,7 +151,15 @@ void KorvaneDisk::GetDiskSpace(byte drive) {
   d.BPerSec = r.x.cx;
   d.NofTotalClus = r.x.dx;
 
-  DISKINFO info = {};
+  // Filled with FFh: a DOS before 4.0 has no such function and answers
+  // AL = 00h with the carry clear, leaving the record as it was. A record
+  // still all FFh bytes is that answer, shown as the DOS error "invalid
+  // function" (0001h); a real record holds at least a label or a file
+  // system name.
+  DISKINFO info;
+  byte *const rec = (byte *)&info;
+  for (byte i = 0; i < sizeof info; ++i)
+    rec[i] = 0xFF;
   SREGS s;
   s.ds = s.es = codeseg();
   ClearRegs(r);
@@ -159,8 +167,15 @@ void KorvaneDisk::GetDiskSpace(byte drive) {
   r.h.bl = drive;
   r.x.dx = bufoff(&info, sizeof info);
   int86x(0x21, &r, &r, &s);
-  const word ErrCode = r.x.cflag ? r.x.ax : 0;
-  const bool failed = r.x.cflag != 0;
+  word ErrCode = r.x.ax;
+  bool failed = r.x.cflag != 0;
+  if (!failed) {
+    failed = true;
+    ErrCode = 0x0001;
+    for (byte i = 0; i < sizeof info; ++i)
+      if (rec[i] != 0xFF)
+        failed = false;
+  }
 
   PutNum(6, d.BPerSec);
   PutNum(7, d.SPerClus);
@@ -177,7 +192,8 @@ void KorvaneDisk::GetDiskSpace(byte drive) {
   else if (MSCDEXState == 0x00)
     cprintf("Not installed [OK to install] \n");
   else if (MSCDEXState == 0x01)
-    cprintf("Not installed [Not OK to install] \n");
+    // Ends in column 79: a blank after it would cover the panel's border.
+    cprintf("Not installed [Not OK to install]\n");
   else if (MSCDEXState == 0xFF) {
     major = (byte)(version >> 8);
     minor = (byte)version;

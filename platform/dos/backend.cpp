@@ -131,12 +131,8 @@ void peekbuf(word seg, word off, void *dst, word n) {
     d[i] = peekb(seg, (word)(off + i));
 }
 
-FARPTR getvect(byte n) {
-  FARPTR p;
-  p.off = peek(0, (word)(n * 4));
-  p.seg = peek(0, (word)(n * 4 + 2));
-  return p;
-}
+// getvect is in crt0.S, beside the handlers whose vectors it shows as they
+// were before.
 
 byte inportb(word port) {
   byte v;

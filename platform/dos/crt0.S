@@ -6,7 +6,9 @@
 // and otherwise says so and ends with exit code 2. Then it sets up the
 // stack for the compiler (upper half of ESP zero), clears the BSS, runs
 // the constructors of .init_array, calls main and ends the process with
-// main's result as the exit code.
+// main's result as the exit code. At the end: the program's own handlers
+// of the critical-error interrupt and of vector 0Dh, and its terminate
+// address.
 #undef i386  // a predefined macro of the preprocessor, here an .arch name
 
 	.code16
@@ -84,3 +86,176 @@ msg_cpu:
 	.ascii "System Korvane needs an 80386 or later processor.\r\n$"
 msg_mem:
 	.ascii "System Korvane needs more memory.\r\n$"
+
+// The program's own interrupt handlers (see installhandlers in
+// console/machine.h) and what they need: the vectors they replace (offset
+// in the low word, segment in the high) and the function that ends the
+// program after a fault, set while they are in place.
+	.data
+	.p2align 2
+	.globl korvane_old24, korvane_old0d, korvane_on_fault
+korvane_old24:	.long 0
+korvane_old0d:	.long 0
+korvane_old22:	.long 0		// the terminate address DOS gave in the PSP
+korvane_on_fault: .long 0
+
+	.text
+	.arch i386
+
+// void installhandlers(void (*fault)()), fault in EAX: keeps vectors 24h
+// and 0Dh and the PSP's terminate address, then points them at the
+// handlers below. DOS sets the vectors (INT 21h AH=35h, 25h).
+	.globl _Z15installhandlersPFvvE
+_Z15installhandlersPFvvE:
+	pushal
+	movl %eax, korvane_on_fault
+	movw $0x3524, %ax
+	int $0x21
+	movw %bx, korvane_old24
+	movw %es, korvane_old24+2
+	movw $0x350D, %ax
+	int $0x21
+	movw %bx, korvane_old0d
+	movw %es, korvane_old0d+2
+	pushw %ds
+	popw %es
+	movl 0x0A, %eax
+	movl %eax, korvane_old22
+	movw $korvane_exit_hook, 0x0A
+	movw %cs, 0x0C
+	movw $0x2524, %ax
+	movw $korvane_int24, %dx
+	int $0x21
+	movw $0x250D, %ax
+	movw $korvane_int0d, %dx
+	int $0x21
+	popal
+	retl
+
+// void removehandlers(): puts the three back, once.
+	.globl _Z14removehandlersv
+_Z14removehandlersv:
+	pushal
+	xorl %eax, %eax
+	xchgl %eax, korvane_on_fault
+	testl %eax, %eax
+	jz 1f
+	movl korvane_old22, %eax
+	movl %eax, 0x0A
+	pushw %ds
+	movw $0x250D, %ax
+	ldsw korvane_old0d, %dx
+	int $0x21
+	movw $0x2524, %ax
+	ldsw %cs:korvane_old24, %dx
+	int $0x21
+	popw %ds
+1:	popal
+	retl
+
+// FARPTR getvect(byte n): EAX points at the result (seg, off), DL = n.
+// While the handlers are in place, vectors 24h and 0Dh show as they were.
+	.globl _Z7getvecth
+_Z7getvecth:
+	pushl %esi
+	pushl %edi
+	movl %eax, %edi
+	movzbw %dl, %si
+	shlw $2, %si
+	pushw %ds
+	pushw $0
+	popw %ds
+	cmpl $0, %cs:korvane_on_fault
+	je 2f
+	cmpb $0x24, %dl
+	jne 1f
+	movw $korvane_old24, %si
+	pushw %cs
+	popw %ds
+1:	cmpb $0x0D, %dl
+	jne 2f
+	movw $korvane_old0d, %si
+	pushw %cs
+	popw %ds
+2:	lodsw
+	movw %ax, %es:2(%di)
+	lodsw
+	movw %ax, %es:(%di)
+	popw %ds
+	movl %edi, %eax
+	popl %edi
+	popl %esi
+	retl
+
+// Critical error (a drive not ready): fails the DOS call where DOS allows
+// it (AH bit 3, DOS 3 and later), so that the caller sees an error code
+// instead of DOS's Abort, Retry, Fail prompt. Otherwise Ignore: DOS 2 has
+// no Fail; a DOS 3 error that allows neither makes it an Abort, and DOS
+// then ends the program through korvane_exit_hook.
+korvane_int24:
+	movb $3, %al
+	testb $0x08, %ah
+	jnz 1f
+	movb $0, %al
+1:	iret
+
+// Vector 0Dh is IRQ 5 and also the processor's general-protection fault,
+// which real mode raises for an effective address past FFFFh (a resident
+// handler that left the upper half of a 32-bit register changed). IRQ 5 is
+// in service at the interrupt controller when it is the interrupt: it goes
+// on to the handler the vector had, as does a fault outside the program's
+// code. A fault in the program's code would repeat for ever: the program
+// ends through korvane_on_fault instead, with clean upper halves of ESP.
+korvane_int0d:
+	pushw %ax
+	movb $0x0B, %al		// OCW3: read the in-service register
+	outb %al, $0x20
+	inb $0x20, %al
+	movb %al, %ah
+	movb $0x0A, %al		// back to the request register, as the BIOS has it
+	outb %al, $0x20
+	testb $0x20, %ah
+	jnz 1f
+	movw %cs, %ax
+	pushw %bp
+	movw %sp, %bp
+	cmpw %ax, 6(%bp)	// the interrupted CS, above BP, AX and IP
+	popw %bp
+	je 2f
+1:	popw %ax
+	ljmpw *%cs:korvane_old0d
+2:	movw %ax, %ds
+	movw %ax, %es
+	movzwl %sp, %esp
+	cld
+	sti
+	calll *korvane_on_fault	// does not return
+
+// The program's terminate address (PSP offset 0Ah) while its handlers are
+// in place. DOS comes here when it ends the program itself (Abort at a
+// critical error, Ctrl-C), after it has put back vectors 22h to 24h from
+// the PSP: vector 0Dh and the terminate vector go back to what they were,
+// then on to the terminate address DOS had given.
+korvane_exit_hook:
+	pushfw
+	pushaw
+	pushw %ds
+	pushw %es
+	cli
+	cld
+	pushw %cs
+	popw %ds
+	pushw $0
+	popw %es
+	movw $korvane_old0d, %si
+	movw $0x34, %di
+	movsw
+	movsw
+	movw $0x88, %di		// korvane_old22 follows korvane_old0d
+	movsw
+	movsw
+	popw %es
+	popw %ds
+	popaw
+	popfw
+	ljmpw *%cs:korvane_old22

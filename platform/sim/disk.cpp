@@ -3,12 +3,15 @@
 // Profile table [disk]:
 //   boot         "C"    INT 21h AX=3305h: DL = the boot drive (1 = A:);
 //                       "none": a DOS before 4.0, which answers AL = FFh
+//                       (the default when the machine's DOS reports a
+//                       version below 4, [dos] version)
 //   current      "C"    the current drive (INT 21h AH=19h, 0 = A:)
 //   fixed_disks  1      the BIOS count of fixed disks at 0040h:0075h
 //   media_call   "yes"  INT 21h AX=6900h: "yes" fills the caller's record;
 //                       "carry" fails with the carry set and AX unchanged
 //                       (DOSBox 0.74); "none" is a DOS before 4.0 without
-//                       the function (AL = 00h, carry clear)
+//                       the function (AL = 00h, carry clear; the default
+//                       when the machine's DOS reports a version below 4)
 // and one [[disk.drive]] row per drive (a later row for the same letter
 // replaces an earlier one; without rows: A: a 1.44 MB diskette and C: a
 // 200 MB FAT16 disk, neither labelled):
@@ -29,9 +32,16 @@
 //                        zero byte)
 //   media_error          0       non-zero: AX=6900h fails with the carry
 //                        set and this error code in AX
+//   ready                true    false: a drive with no disk in it (a
+//                        diskette taken out). Free space (AH=36h) and
+//                        media information meet a critical error "not
+//                        ready" (INT 24h, Retry and Fail allowed): Fail
+//                        gives AX = FFFFh and carry with AX = 0053h
 #include "platform/sim/disk.h"
 
 #include <algorithm>
+
+#include "platform/sim/dos.h"
 
 namespace sim {
 
@@ -94,6 +104,7 @@ Drive read_drive(Table &t) {
       t.fail("directory", "without the leading backslash");
   }
   d.media_error = t.u16("media_error", 0);
+  d.ready = t.flag("ready", true);
   return d;
 }
 
@@ -125,6 +136,8 @@ void DiskDrives::configure(Table &t) {
   }
   std::sort(drives_.begin(), drives_.end(),
             [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
+  boot_given_ = t.has("boot");
+  media_given_ = t.has("media_call");
   if (t.has("boot") && t.str("boot", "") == "none")
     boot_ = 0;
   else
@@ -149,6 +162,15 @@ const Drive *DiskDrives::drive(char c) const {
     if (d.letter == c)
       return &d;
   return nullptr;
+}
+
+bool DiskDrives::ready(Machine &m, const Drive &d, uint8_t area) const {
+  // Retry asks again as long as the drive stays empty.
+  while (!d.ready)
+    if (critical_error(m, uint8_t(0x18 | area << 1), uint8_t(d.letter - 'A'),
+                       0x02) == 3)
+      return false;
+  return true;
 }
 
 const Drive *DiskDrives::by_number(uint8_t n) const {
@@ -179,8 +201,8 @@ bool DiskDrives::service(Machine &m, Regs &r) {
     return true;
   case 0x36: {
     const Drive *d = by_number(r.dl());
-    if (!d) {
-      r.ax = 0xFFFF; // invalid drive
+    if (!d || !ready(m, *d, 1)) { // the FAT
+      r.ax = 0xFFFF;              // invalid drive
       return true;
     }
     r.ax = d->sectors_per_cluster;
@@ -216,6 +238,11 @@ bool DiskDrives::service(Machine &m, Regs &r) {
       return true;
     }
     const Drive *d = by_number(r.bl());
+    if (d && !ready(m, *d, 0)) { // the boot sector
+      r.ax = 0x0053;             // failed at the critical error
+      r.cf = true;
+      return true;
+    }
     if (!d || d->media_error) {
       r.ax = d ? d->media_error : 0x000F;
       r.cf = true;
@@ -236,6 +263,16 @@ bool DiskDrives::service(Machine &m, Regs &r) {
 }
 
 void DiskDrives::install(Machine &m) {
+  // A DOS before 4.0 has neither the boot-drive call nor media information.
+  Regs v;
+  v.ax = 0x3000;
+  m.interrupt(0x21, v);
+  if (v.al() < 4) {
+    if (!boot_given_)
+      boot_ = 0;
+    if (!media_given_)
+      media_ = MediaCall::None;
+  }
   m.wr8(0x40, 0x75, fixed_disks_);
   m.add_service(0x21, [this](Machine &mm, Regs &r) { return service(mm, r); });
 }

@@ -22,6 +22,7 @@ struct Drive {
   uint32_t serial = 0;
   std::vector<uint8_t> directory; // without drive and leading backslash
   uint16_t media_error = 0;       // non-zero: media information fails
+  bool ready = true;              // false: no disk in the drive
 };
 
 // DOS disk services (INT 21h): boot drive (AX=3305h), current drive (19h,
@@ -43,12 +44,16 @@ public:
 private:
   enum class MediaCall { Yes, Carry, None };
   bool service(Machine &m, Regs &r);
+  // False when d is not ready and the critical error (INT 24h, at disk
+  // area 0 DOS, 1 FAT) ends in Fail.
+  bool ready(Machine &m, const Drive &d, uint8_t area) const;
 
   std::vector<Drive> drives_; // in letter order
   char current_ = 'C';
   char boot_ = 'C'; // 0: DOS without AX=3305h
   uint8_t fixed_disks_ = 1;
   MediaCall media_ = MediaCall::Yes;
+  bool boot_given_ = false, media_given_ = false; // else by the DOS version
 };
 
 } // namespace sim

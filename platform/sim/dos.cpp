@@ -141,6 +141,13 @@ bool Dos::service(Machine &m, Regs &r) {
       return true;
     }
     return false;
+  case 0x25: // set interrupt vector AL to DS:DX
+    m.set_vector(r.al(), r.ds, r.dx);
+    return true;
+  case 0x35: // get interrupt vector AL: ES:BX
+    r.es = m.vector_seg(r.al());
+    r.bx = m.vector_off(r.al());
+    return true;
   case 0x40:
     if (r.bx == 1 || r.bx == 2) {
       for (uint16_t i = 0; i < r.cx; ++i) {
@@ -164,6 +171,77 @@ bool Dos::service(Machine &m, Regs &r) {
   }
 }
 
+namespace {
+
+// COMMAND.COM's critical-error handler: the message, the choices the
+// error allows, a key (A, R, I or F) through the BIOS; returns the action.
+uint8_t command_com_prompt(Machine &m, uint8_t flags, uint8_t drive,
+                           uint8_t error) {
+  auto say = [&](const std::string &t) {
+    for (char c : t)
+      m.find<Video>()->teletype(m, uint8_t(c));
+  };
+  const bool ignore = flags & 0x20, retry = flags & 0x10, fail = flags & 0x08;
+  for (;;) {
+    say(std::string("\r\n") +
+        (error == 0x02 ? "Not ready" : "General failure") +
+        (flags & 0x01 ? " writing" : " reading") + " drive " +
+        char('A' + drive) + "\r\nAbort" + (retry ? ", Retry" : "") +
+        (ignore ? ", Ignore" : "") + (fail ? ", Fail" : "") + "?");
+    Regs k;
+    m.interrupt(0x16, k);
+    char c = char(k.al() & ~0x20);
+    say(std::string(1, char(k.al())) + "\r\n");
+    if (c == 'A')
+      return 2;
+    if (c == 'R' && retry)
+      return 1;
+    if (c == 'I' && ignore)
+      return 0;
+    if (c == 'F' && fail)
+      return 3;
+  }
+}
+
+// The terminate address and the vectors 22h to 24h the program was
+// started with, as DOS keeps them in its PSP (offsets 0Ah, 0Eh, 12h).
+const uint16_t kPspVector[3] = {0x0A, 0x0E, 0x12};
+
+} // namespace
+
+uint8_t critical_error(Machine &m, uint8_t flags, uint8_t drive,
+                       uint8_t error) {
+  Regs r;
+  r.ax = uint16_t(flags << 8 | drive);
+  r.di = error;
+  const uint16_t seg = m.vector_seg(0x24), off = m.vector_off(0x24);
+  uint8_t act;
+  if (seg == m.psp_seg) {
+    m.far_call(seg, off, r);
+    act = r.al();
+  } else {
+    act = command_com_prompt(m, flags, drive, error);
+  }
+  // An action the error does not allow becomes the next one DOS takes.
+  if ((act == 0 && !(flags & 0x20)) || (act == 1 && !(flags & 0x10)))
+    act = 3;
+  if (act == 3 && !(flags & 0x08))
+    act = 2;
+  if (act > 3)
+    act = 2;
+  if (act != 2)
+    return act;
+  // Abort: DOS ends the program as for AH=4Ch, exit code 0. It puts back
+  // vectors 22h to 24h from the PSP and goes on to the terminate address.
+  const uint16_t psp = m.psp_seg;
+  for (int i = 0; i < 3; ++i)
+    m.set_vector(uint8_t(0x22 + i), m.rd16(psp, uint16_t(kPspVector[i] + 2)),
+                 m.rd16(psp, kPspVector[i]));
+  Regs t;
+  m.far_call(m.vector_seg(0x22), m.vector_off(0x22), t);
+  m.terminate(0);
+}
+
 void Dos::install(Machine &m) {
   // The program's 64 KB lie between the BIOS data area and video memory
   // (a profile of a smaller machine may still load it above its memory).
@@ -181,7 +259,27 @@ void Dos::install(Machine &m) {
   m.add_service(0x21, [this](Machine &mm, Regs &r) { return service(mm, r); });
 }
 
+namespace {
+
+// DOS loading the program: its PSP keeps the terminate address (vector
+// 22h) and vectors 23h and 24h as they stand once every device has set
+// its vectors. ([[vector]] rows come after the devices and do not reach
+// these copies.)
+class ProgramLoad : public Device {
+public:
+  void install(Machine &m) override {
+    for (int i = 0; i < 3; ++i) {
+      m.wr16(m.psp_seg, kPspVector[i], m.vector_off(uint8_t(0x22 + i)));
+      m.wr16(m.psp_seg, uint16_t(kPspVector[i] + 2),
+             m.vector_seg(uint8_t(0x22 + i)));
+    }
+  }
+};
+
+} // namespace
+
 SIM_DEVICE(Clock, 15);
 SIM_DEVICE(Dos, 40);
+SIM_DEVICE(ProgramLoad, 990);
 
 } // namespace sim

@@ -30,6 +30,15 @@ private:
   KeyPlace psp_place_; // where psp stands, checked at install
 };
 
+// A critical error as DOS raises it for a drive (flags: AH of INT 24h,
+// the area, read or write and the actions allowed; error: 02h not ready).
+// The program's own handler is asked when vector 24h points into its
+// segment; otherwise COMMAND.COM's prompt asks the user. Returns the
+// action DOS takes: 0 ignore, 1 retry, 3 fail. On Abort DOS ends the
+// program (vectors 22h to 24h back from the PSP, on through the terminate
+// address) and this does not return.
+uint8_t critical_error(Machine &m, uint8_t flags, uint8_t drive, uint8_t error);
+
 // The wall clock of the machine: a fixed start in headless runs (virtual
 // time moves it on), the host's local time in the terminal.
 class Clock : public Device {

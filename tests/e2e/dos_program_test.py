@@ -4,7 +4,10 @@
   dos_program_test.py --helpers DIR --program REGCHK.COM --expect "REGCHK OK"
 
 Prints what the program printed; fails unless a line equals the expected
-one. Exit status as for dosbox_e2e.py (77: DOSBox missing outside CI).
+one. With --runs N the program runs N times in one DOSBox session: each
+run must print the expected line, and all runs the same first line (what
+a run left behind shows in the next). --conf adds a DOSBox configuration
+file. Exit status as for dosbox_e2e.py (77: DOSBox missing outside CI).
 """
 
 import argparse
@@ -23,6 +26,8 @@ def main():
     ap.add_argument("--helpers", required=True)
     ap.add_argument("--program", required=True)
     ap.add_argument("--expect", required=True)
+    ap.add_argument("--runs", type=int, default=1)
+    ap.add_argument("--conf")
     args = ap.parse_args()
     if shutil.which("dosbox") is None:
         ci = os.environ.get("CI", "").lower() == "true"
@@ -33,18 +38,31 @@ def main():
     try:
         shutil.copy(os.path.join(args.helpers, args.program), work)
         stem = os.path.splitext(args.program)[0]
-        subprocess.run(dosbox_e2e.dosbox_cmd(work, stem + " > OUT.TXT")
+        with open(os.path.join(work, "RUNS.BAT"), "w", newline="\r\n") as f:
+            f.write("@echo off\n")
+            for i in range(args.runs):
+                f.write("%s > OUT%d.TXT\n" % (stem, i + 1))
+        subprocess.run(dosbox_e2e.dosbox_cmd(work, "CALL RUNS", conf=args.conf)
                        + ["-c", "exit"], env=dosbox_e2e.dosbox_env(work),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=120, check=True)
-        path = os.path.join(work, "OUT.TXT")
-        out = open(path).read() if os.path.exists(path) else ""
+        outs = []
+        for i in range(args.runs):
+            path = os.path.join(work, "OUT%d.TXT" % (i + 1))
+            outs.append(open(path).read() if os.path.exists(path) else "")
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print(out, end="")
-    lines = [l.rstrip("\r") for l in out.split("\n")]
-    return 0 if args.expect in lines else 1
-
+    ok = True
+    firsts = set()
+    for out in outs:
+        print(out, end="")
+        lines = [l.rstrip("\r") for l in out.split("\n")]
+        ok = ok and args.expect in lines
+        firsts.add(lines[0])
+    if len(firsts) > 1:
+        print("the runs' first lines differ")
+        ok = False
+    return 0 if ok else 1
 
 if __name__ == "__main__":
     sys.exit(main())

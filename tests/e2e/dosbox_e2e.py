@@ -151,6 +151,14 @@ SCENARIOS = [
       "run": "D:\ncd \\KORVANE\\SUBDIR01\\SUBDIR02\\SUBDIR03\n"
              "C:\\KORVANE.COM\nC:"}),
 
+    # Started from a diskette drive A: (a folder mounted as a floppy; the
+    # program has its own critical-error handler there, which DOSBox never
+    # calls: its drives are always ready).
+    ("floppy-a", VIDEO_DISK, 0, [],
+     {"profile": "dosbox-floppy-a",
+      "commands": ['mount a "{folder}" -t floppy'],
+      "run": "A:\nC:\\KORVANE.COM\nC:"}),
+
     # A hard disk image as drive 2 changes DOSBox's CMOS (type 47 in the low
     # nibble of 12h, the geometry from 1Bh on); Up from Hardware reaches the
     # CMOS page through Quit, Network, About and Help only.

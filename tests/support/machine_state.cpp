@@ -29,9 +29,22 @@ const PortRule kAllowedWrites[] = {
     // CMOS index (CMOS page), bit 7 the NMI mask; the data port 71h is
     // only read. The simulated backend's delay() writes no timer port.
     {0x70, false, Leave::Anything, "CMOS index"},
+    // Interrupt controller (the program's vector 0Dh handler): OCW3 to
+    // read the in-service register, then back to the request register.
+    {0x20, false, Leave::Anything, "interrupt controller command"},
 };
 const size_t kAllowedWriteCount =
     sizeof kAllowedWrites / sizeof *kAllowedWrites;
+
+namespace {
+
+const uint8_t kVectors[4] = {0x22, 0x23, 0x24, 0x0D};
+
+uint32_t Vector(const sim::Machine &m, uint8_t n) {
+  return uint32_t(m.vector_seg(n)) << 16 | m.vector_off(n);
+}
+
+} // namespace
 
 Before Observe(sim::Machine &m) {
   Before b;
@@ -41,6 +54,8 @@ Before Observe(sim::Machine &m) {
     if (uint16_t base = m.rd16(0x40, uint16_t(i * 2)))
       b.uart_bases.push_back(base);
   b.psp = m.psp_seg;
+  for (int i = 0; i < 4; ++i)
+    b.vectors[i] = Vector(m, kVectors[i]);
   m.start_recording();
   return b;
 }
@@ -58,6 +73,10 @@ bool allowed_memory(uint32_t a, uint16_t psp) {
   return (a >= 0xB0000 && a <= 0xBFFFF) || // video RAM (colour and mono)
          a == 0x417 ||                     // BIOS keyboard flags
          (a >= own && a < own + 0x10000);  // the program's own segment
+}
+
+std::string FarText(uint32_t v) {
+  return hex(v >> 16, 4) + ":" + hex(v & 0xFFFF, 4);
 }
 
 // One register as the program saw it: keyed by port, and for UART +0/+1
@@ -165,6 +184,12 @@ std::vector<std::string> Breaches(const sim::Machine &m, const Before &b,
   if (m.loan_overruns())
     out.push_back(std::to_string(m.loan_overruns()) +
                   " buffer(s) written past their end by a service");
+
+  for (int i = 0; i < 4; ++i)
+    if (Vector(m, kVectors[i]) != b.vectors[i])
+      out.push_back("vector " + hex(kVectors[i], 2) + "h " +
+                    FarText(Vector(m, kVectors[i])) + " at the end, " +
+                    FarText(b.vectors[i]) + " before");
 
   if (quit) {
     uint8_t flags = m.rd8(0x40, 0x17);
