@@ -188,14 +188,14 @@ void installhandlers(void (*fault)()) {
     }
     g_fault();
   });
-  // The terminate address: vector 0Dh and 22h back, then on.
-  m.add_far_entry(own, kExitHook, [](sim::Machine &mm, sim::Regs &r) {
+  // The terminate address: vector 0Dh and 22h back, then on to DOS's own
+  // (the parent's code, which the harness's end of the run stands for).
+  m.add_far_entry(own, kExitHook, [](sim::Machine &mm, sim::Regs &) {
     word seg, off;
     far_kept(mm, kOld0D, &seg, &off);
     mm.set_vector(0x0D, seg, off);
     far_kept(mm, kOld22, &seg, &off);
     mm.set_vector(0x22, seg, off);
-    mm.far_call(seg, off, r);
   });
   set_term(own, kExitHook);
   setvect(0x24, own, kInt24);

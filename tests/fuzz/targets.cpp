@@ -1,5 +1,6 @@
 #include "tests/fuzz/targets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -59,11 +60,19 @@ void WalkEveryPage(sim::Machine &m) {
   opts.settle_ms = 160;
   opts.limit_ms = 120 * 1000;
   machine_state::Before before = machine_state::Observe(m);
-  sim::run_headless(m, opts);
+  const sim::RunResult r = sim::run_headless(m, opts);
   // Whatever the machine answers, the program writes only where it may.
   // (What it restores at the quit follows the answers, so that is not
   // checked.)
   std::vector<std::string> breaches = machine_state::Breaches(m, before, false);
+  // A program still running (the answers kept it from the quit) still
+  // has its handlers in place.
+  if (r.end != sim::RunResult::End::Exit)
+    breaches.erase(std::remove_if(breaches.begin(), breaches.end(),
+                                  [](const std::string &b) {
+                                    return b.rfind("vector ", 0) == 0;
+                                  }),
+                   breaches.end());
   if (!breaches.empty()) {
     std::fprintf(stderr, "machine state: %s\n", breaches[0].c_str());
     std::abort();
