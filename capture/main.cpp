@@ -35,16 +35,33 @@ void Commit() {
   intcall(0x21, &r);
 }
 
+// A processor fault in the capture's own code (a resident handler that
+// left an upper register half changed): a line on standard error, the
+// handlers put back, exit code 3.
+void Fault() {
+  static char msg[] = "KCAPTURE: stopped by a processor fault\r\n";
+  Write(2, msg, sizeof msg - 1);
+  removehandlers();
+  CALLREGS r;
+  ClearRegs(r);
+  r.ax = 0x4C03;
+  intcall(0x21, &r);
+}
+
 } // namespace
 
 int main() {
   failed = false;
+  // A drive that is not ready fails DOS's call instead of asking the user
+  // (the capture of a machine started from a diskette taken out).
+  installhandlers(Fault);
   // Stage by stage, each on the disk before the next one's questions.
   for (byte s = 0; s < kStages; ++s) {
     AskStage(capture, s);
     WriteStage(capture, s, ToStdout, 0);
     Commit();
   }
+  removehandlers();
   if (!failed)
     return 0;
   // Lent to DOS like every buffer, so not in read-only data.

@@ -109,17 +109,8 @@ TEST_P(RoundTrip, CapturedProfileShowsTheSamePages) {
   EXPECT_EQ(Differences(want, got), "") << text;
 }
 
-// Every built-in profile but floppy-not-ready: the capture has no
-// critical-error handler of its own, so its disk calls would wait at DOS's
-// "Abort, Retry, Fail?" for a key.
-std::vector<std::string> Capturable() {
-  std::vector<std::string> names = sim::Profile::builtin_names();
-  names.erase(std::remove(names.begin(), names.end(), "floppy-not-ready"),
-              names.end());
-  return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Builtin, RoundTrip, testing::ValuesIn(Capturable()),
+INSTANTIATE_TEST_SUITE_P(Builtin, RoundTrip,
+                         testing::ValuesIn(sim::Profile::builtin_names()),
                          [](const testing::TestParamInfo<std::string> &i) {
                            std::string n;
                            for (char c : i.param)
