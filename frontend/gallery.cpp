@@ -194,8 +194,8 @@ bool write_shot(const std::string &dir, const std::string &base,
 std::string thumbnail(const std::string &base, const std::string &alt) {
   std::string b = html_escape(base), a = html_escape(alt);
   return "<a href=\"" + b + ".html\"><img src=\"" + b +
-         "-small.png\" width=\"320\" height=\"" +
-         "200\" alt=\"" + a + "\" title=\"" + a +
+         "-small.png\" width=\"320\" height=\"" + "200\" alt=\"" + a +
+         "\" title=\"" + a +
          " (the screen as text)\"></a><a class=\"png\" href=\"" + b +
          ".png\">PNG</a>";
 }
@@ -310,8 +310,8 @@ int run_gallery(const std::string &dir, const std::string &profile) {
         once = once || !(c < s.first || s.first < c);
       if (once && &m != &machines.front())
         continue;
-      std::string base = (once ? std::string("all") : m.name) + "-" +
-                         column_slug(s.first);
+      std::string base =
+          (once ? std::string("all") : m.name) + "-" + column_slug(s.first);
       std::string title = "System Korvane on " +
                           (once ? std::string("every machine") : m.name) +
                           ": " + column_name(s.first);

@@ -246,9 +246,8 @@ int main(int argc, char **argv) {
     }
     std::string err;
     if (picture) {
-      if (!frontend::write_pictures(format, output,
-                                    frontend::profile_label(profile), r,
-                                    &err)) {
+      if (!frontend::write_pictures(
+              format, output, frontend::profile_label(profile), r, &err)) {
         std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
         return 2;
       }

@@ -37,8 +37,7 @@ bool ends_with_toml(const std::string &s) {
 sim::Profile load_profile(const std::string &name) {
   struct stat st;
   const bool exists = stat(name.c_str(), &st) == 0;
-  if ((exists && !S_ISDIR(st.st_mode)) ||
-      name.find('/') != std::string::npos)
+  if ((exists && !S_ISDIR(st.st_mode)) || name.find('/') != std::string::npos)
     return sim::Profile::load_file(name);
   if (is_builtin(name))
     return sim::Profile::builtin(name);

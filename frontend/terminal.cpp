@@ -11,13 +11,19 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/sim/keyboard.h"
 #include "platform/sim/screen.h"
 #include "platform/sim/video.h"
+
+// After the simulator's headers: term.h defines capability names such as
+// "lines" as macros.
+#include <term.h>
 
 namespace frontend {
 
@@ -164,6 +170,73 @@ const ExtraKey kExtraKeys[] = {
 constexpr size_t kExtraKeyCount = sizeof kExtraKeys / sizeof kExtraKeys[0];
 constexpr int kExtraKeyBase = KEY_MAX + 1;
 
+// Where the locale is not UTF-8, the characters the terminal's line-drawing
+// set has (ncurses falls back to ASCII where the terminal has none), ASCII
+// for the rest of ASCII, and '?' for what neither holds.
+struct AcsGlyph {
+  char32_t unicode;
+  char acs;
+};
+const AcsGlyph kAcsGlyphs[] = {
+    {U'─', 'q'}, {U'│', 'x'}, {U'┌', 'l'}, {U'┐', 'k'}, {U'└', 'm'},
+    {U'┘', 'j'}, {U'├', 't'}, {U'┤', 'u'}, {U'┬', 'w'}, {U'┴', 'v'},
+    {U'┼', 'n'}, {U'═', 'q'}, {U'║', 'x'}, {U'╔', 'l'}, {U'╗', 'k'},
+    {U'╚', 'm'}, {U'╝', 'j'}, {U'╠', 't'}, {U'╣', 'u'}, {U'╦', 'w'},
+    {U'╩', 'v'}, {U'╬', 'n'}, {U'╒', 'l'}, {U'╓', 'l'}, {U'╕', 'k'},
+    {U'╖', 'k'}, {U'╘', 'm'}, {U'╙', 'm'}, {U'╛', 'j'}, {U'╜', 'j'},
+    {U'╞', 't'}, {U'╟', 't'}, {U'╡', 'u'}, {U'╢', 'u'}, {U'╤', 'w'},
+    {U'╥', 'w'}, {U'╧', 'v'}, {U'╨', 'v'}, {U'╪', 'n'}, {U'╫', 'n'},
+    {U'░', 'h'}, {U'▒', 'a'}, {U'▓', 'a'}, {U'█', '0'}, {U'■', '0'},
+    {U'·', '~'}, {U'∙', '~'}, {U'°', 'f'}, {U'±', 'g'}, {U'≤', 'y'},
+    {U'≥', 'z'}, {U'π', '{'}, {U'£', '}'}, {U'←', ','}, {U'→', '+'},
+    {U'↑', '-'}, {U'↓', '.'}, {U'◄', ','}, {U'►', '+'}, {U'▲', '-'},
+    {U'▼', '.'}, {U'♦', '`'},
+};
+
+struct Glyph {
+  wchar_t ch;
+  attr_t attr; // A_ALTCHARSET for the line-drawing set
+};
+
+Glyph glyph_of(uint8_t code, bool utf8) {
+  char32_t u = sim::cp437_unicode(code);
+  if (utf8)
+    return Glyph{wchar_t(u), A_NORMAL};
+  if (u >= 0x20 && u < 0x7F)
+    return Glyph{wchar_t(u), A_NORMAL};
+  if (u == 0 || u == 0xA0)
+    return Glyph{L' ', A_NORMAL};
+  for (const AcsGlyph &g : kAcsGlyphs)
+    if (g.unicode == u)
+      return Glyph{wchar_t(g.acs), A_ALTCHARSET};
+  return Glyph{L'?', A_NORMAL};
+}
+
+// A line-drawing character as plain ASCII, for text printed outside
+// full-screen mode where the locale is not UTF-8.
+char ascii_line(wchar_t acs) {
+  switch (acs) {
+  case 'q':
+    return '-';
+  case 'x':
+    return '|';
+  case 'l':
+  case 'k':
+  case 'm':
+  case 'j':
+  case 't':
+  case 'u':
+  case 'w':
+  case 'v':
+  case 'n':
+    return '+';
+  case '~':
+    return '.';
+  default:
+    return '#';
+  }
+}
+
 // Luminance (0-1000) of a text colour, for terminals without colours.
 int luminance(int colour) {
   const short *c = kPalette[colour & 15];
@@ -178,6 +251,12 @@ public:
 private:
   void setup_colours();
   short colour(int text_colour) const { return colours_[text_colour & 15]; }
+  // A text colour as the terminal's own colour number.
+  static int final_colour(int text_colour) {
+    return COLORS >= 256  ? cube_index(kPalette[text_colour & 15])
+           : COLORS >= 16 ? kAnsi[text_colour & 15]
+                          : kAnsi[text_colour & 15] & 7;
+  }
   int pair(uint8_t attr);
   void render(bool force = false);
   void render_too_small();
@@ -194,6 +273,7 @@ private:
 
   sim::Machine &m_;
   sim::Keyboard *kbd_ = nullptr;
+  bool utf8_ = true; // the locale's characters are UTF-8
   short colours_[16] = {};
   short pairs_[256] = {};
   short next_pair_ = 1;
@@ -281,13 +361,14 @@ void Terminal::render(bool force) {
       const sim::Cell &cell = s.cells[r][c];
       if (!force && shown_valid_ && cell == shown_.cells[r][c])
         continue;
-      wchar_t wc[2] = {wchar_t(sim::cp437_unicode(cell.ch)), 0};
+      const Glyph g = glyph_of(cell.ch, utf8_);
+      wchar_t wc[2] = {g.ch, 0};
       cchar_t cc;
       if (!has_colors()) {
-        setcchar(&cc, wc, mono_attr(cell.attr), 0, nullptr);
+        setcchar(&cc, wc, mono_attr(cell.attr) | g.attr, 0, nullptr);
       } else {
         int low_colours = COLORS < 16 && (cell.attr & 0x08);
-        setcchar(&cc, wc, low_colours ? A_BOLD : A_NORMAL,
+        setcchar(&cc, wc, (low_colours ? A_BOLD : A_NORMAL) | g.attr,
                  short(pair(cell.attr)), nullptr);
       }
       mvadd_wch(r, c, &cc);
@@ -313,13 +394,58 @@ void Terminal::render(bool force) {
 // Full-screen mode wipes what the program left on the screen (its
 // terminate message, the last page); DOS would leave it there. The screen
 // goes out as text, trailing blanks cut, below what the shell showed.
+// On a terminal (and without NO_COLOR) the cells keep their colours, in
+// the terminal's own colour numbers: the palette set for full-screen mode
+// is gone once it has been left.
 void Terminal::print_final_screen() const {
   sim::Snapshot s = sim::snapshot(m_);
+  const char *no_color = std::getenv("NO_COLOR");
+  const bool colour =
+      isatty(STDOUT_FILENO) && !(no_color && *no_color) && has_colors();
+  const bool mono =
+      isatty(STDOUT_FILENO) && !(no_color && *no_color) && !has_colors();
+  const char *setaf = tigetstr("setaf"), *setab = tigetstr("setab");
+  const char *sgr0 = tigetstr("sgr0");
+  auto usable = [](const char *cap) {
+    return cap && cap != reinterpret_cast<char *>(-1);
+  };
+  const bool sgr = usable(sgr0) && (mono || (usable(setaf) && usable(setab)));
+  auto out = [](const char *seq) { std::fputs(seq, stdout); };
   for (int r = 1; r <= sim::Snapshot::kRows; ++r) {
-    std::string line = s.line(r);
-    while (!line.empty() && line.back() == ' ')
-      line.pop_back();
-    std::printf("%s\n", line.c_str());
+    int end = sim::Snapshot::kCols;
+    // Trailing blanks are cut where they show only the default background.
+    while (end > 0 && s.at(end, r).ch == ' ' &&
+           (!(colour || mono) || !sgr || (s.at(end, r).attr & 0x70) == 0))
+      --end;
+    int last = -1;
+    for (int c = 1; c <= end; ++c) {
+      const sim::Cell &cell = s.at(c, r);
+      if (sgr && (colour || mono) && cell.attr != last) {
+        out(sgr0);
+        if (colour) {
+          out(tiparm(setaf, final_colour(cell.attr & 15)));
+          out(tiparm(setab, final_colour((cell.attr >> 4) & 7)));
+          if (COLORS < 16 && (cell.attr & 0x08) && usable(tigetstr("bold")))
+            out(tigetstr("bold"));
+        } else {
+          attr_t a = mono_attr(cell.attr);
+          if ((a & A_REVERSE) && usable(tigetstr("rev")))
+            out(tigetstr("rev"));
+          if ((a & A_BOLD) && usable(tigetstr("bold")))
+            out(tigetstr("bold"));
+        }
+        last = cell.attr;
+      }
+      if (utf8_) {
+        out(sim::cp437_utf8(cell.ch));
+      } else {
+        const Glyph g = glyph_of(cell.ch, false);
+        std::putchar(g.attr & A_ALTCHARSET ? ascii_line(g.ch) : char(g.ch));
+      }
+    }
+    if (last >= 0)
+      out(sgr0);
+    std::putchar('\n');
   }
   std::fflush(stdout);
 }
@@ -469,6 +595,45 @@ void Terminal::wait_input(int timeout_ms) {
   m_.advance_us(0); // catch the machine's clock up with real time
 }
 
+// The terminal must be known to terminfo and able to place the cursor;
+// otherwise one line says why (ncurses would print its own and exit 1,
+// the code of T at the warning).
+bool usable_terminal() {
+  const char *term = std::getenv("TERM");
+  if (!term || !*term) {
+    std::fprintf(stderr,
+                 "korvane-sim: TERM is not set; the terminal mode "
+                 "needs the terminal's type (such as xterm-256color)\n");
+    return false;
+  }
+  int err = 0;
+  if (setupterm(term, STDOUT_FILENO, &err) != OK) {
+    if (err == 1)
+      std::fprintf(stderr,
+                   "korvane-sim: the terminal '%s' is a hardcopy terminal; "
+                   "the terminal mode needs one that can place the cursor\n",
+                   term);
+    else
+      std::fprintf(stderr,
+                   "korvane-sim: the terminal type '%s' (TERM) is unknown "
+                   "here: no terminfo description of it\n",
+                   term);
+    return false;
+  }
+  const char *cup = tigetstr("cup");
+  const bool addressable = cup && cup != reinterpret_cast<char *>(-1);
+  del_curterm(cur_term);
+  if (!addressable) {
+    std::fprintf(stderr,
+                 "korvane-sim: the terminal '%s' cannot place the cursor; the "
+                 "terminal mode needs one that can (or use --headless, "
+                 "--report)\n",
+                 term);
+    return false;
+  }
+  return true;
+}
+
 int Terminal::run() {
   std::setlocale(LC_ALL, "");
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -476,6 +641,10 @@ int Terminal::run() {
                          "(use --headless for scripted runs)\n");
     return 2;
   }
+  if (!usable_terminal())
+    return 2;
+  const char *codeset = nl_langinfo(CODESET);
+  utf8_ = codeset && std::strcmp(codeset, "UTF-8") == 0;
   kbd_ = m_.find<sim::Keyboard>();
   g_have_saved_tty = tcgetattr(STDIN_FILENO, &g_saved_tty) == 0;
   std::signal(SIGALRM, on_watchdog);

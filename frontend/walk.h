@@ -25,7 +25,7 @@ struct PageScreen {
 
 struct MachineWalk {
   std::string label, description;
-  std::string problem; // why the walk did not end at the quit prompt
+  std::string problem;   // why the walk did not end at the quit prompt
   sim::Snapshot warning; // the start-up warning
   // The Windows warning, on machines where Windows runs.
   bool windows = false;
