@@ -282,13 +282,42 @@ private:
   bool too_small_ = false;
   int dropped_ = 0; // keys ignored while the terminal is too small
   uint64_t last_render_ = 0;
-  // Keys currently down: when their synthesised release falls due.
-  struct Held {
-    const sim::KeyDef *key;
-    uint64_t release_ms;
-  };
-  Held held_[8] = {};
+  // A terminal reports key presses, never releases. A press that the
+  // terminal's auto-repeat sent (fast and steady, after a pause) keeps the
+  // key down with a typematic make; any other press is a keystroke of its
+  // own: queued, and made only once the program has taken the one before
+  // (emptied the BIOS buffer), so that quick taps are not merged into one.
+  void press(const sim::KeyDef *k);
+  void pump();
+  void make(const sim::KeyDef *k, bool tap);
+  // The last key the terminal sent: when, and the gap before that.
+  const sim::KeyDef *last_key_ = nullptr;
+  uint64_t last_ms_ = 0, last_gap_ms_ = UINT64_MAX;
+  bool repeating_ = false;
+  // The key down on the simulated keyboard.
+  const sim::KeyDef *down_ = nullptr;
+  bool down_tap_ = false; // released once the program has taken it
+  uint64_t release_ms_ = 0;
+  unsigned made_after_ = 0; // deliveries once the make is in
+  // Reads of port 60h that found nothing new: once one follows the make,
+  // the program has read the make code (and a flush after that is the
+  // program taking the key, not a stale byte's flush).
+  unsigned idle_polls_ = 0, idle_mark_ = 0;
+  bool made_in_ = false;
+  const sim::KeyDef *queue_[16] = {};
+  size_t queued_ = 0;
+  // Auto-repeat: presses at most kRepeatGapMs apart, after a first pause
+  // of kRepeatDelayMinMs to kRepeatDelayMaxMs (terminals wait 250-660 ms
+  // and repeat every 25-50 ms; a person taps 100 ms apart at ten a second).
+  static constexpr uint64_t kRepeatGapMs = 80;
+  static constexpr uint64_t kRepeatDelayMinMs = 200;
+  static constexpr uint64_t kRepeatDelayMaxMs = 2000;
+  // A held key goes up this long after its last repeat.
   static constexpr uint64_t kHoldMs = 150;
+  // A keystroke the program does not take (a prompt that waits for
+  // another key) goes up after this long, before the keyboard's own
+  // typematic delay (500 ms).
+  static constexpr uint64_t kTapMaxMs = 400;
 };
 
 void Terminal::setup_colours() {
@@ -450,13 +479,76 @@ void Terminal::print_final_screen() const {
   std::fflush(stdout);
 }
 
-void Terminal::release_due() {
-  uint64_t now = now_ms();
-  for (Held &h : held_)
-    if (h.key && now >= h.release_ms) {
-      kbd_->break_at(m_, *h.key, m_.now_us());
-      h.key = nullptr;
+void Terminal::release_due() { pump(); }
+
+// Key down now, after the break of the key down before.
+void Terminal::make(const sim::KeyDef *k, bool tap) {
+  uint64_t t = m_.now_us();
+  unsigned sends = 0;
+  if (down_) {
+    kbd_->break_at(m_, *down_, t);
+    sends += down_->extended ? 2 : 1;
+    t += kbd_->prefix_us + 1; // after the whole break
+  }
+  kbd_->make_at(m_, *k, t);
+  sends += k->extended ? 2 : 1;
+  made_after_ = kbd_->deliveries() + sends;
+  made_in_ = false;
+  down_ = k;
+  down_tap_ = tap;
+  release_ms_ = now_ms() + (tap ? kTapMaxMs : kHoldMs);
+}
+
+void Terminal::pump() {
+  if (down_) {
+    if (!made_in_ && kbd_->deliveries() >= made_after_) {
+      made_in_ = true;
+      idle_mark_ = idle_polls_;
     }
+    const bool taken = down_tap_ && made_in_ && idle_polls_ != idle_mark_ &&
+                       kbd_->buffered(m_) == 0;
+    if (!taken && now_ms() < release_ms_)
+      return;
+    if (!queued_) {
+      kbd_->break_at(m_, *down_, m_.now_us());
+      down_ = nullptr;
+      return;
+    }
+  }
+  if (queued_) {
+    const sim::KeyDef *k = queue_[0];
+    std::memmove(queue_, queue_ + 1, --queued_ * sizeof queue_[0]);
+    make(k, true);
+  }
+}
+
+void Terminal::press(const sim::KeyDef *k) {
+  const uint64_t now = now_ms();
+  const uint64_t gap = k == last_key_ ? now - last_ms_ : UINT64_MAX;
+  if (gap > kRepeatGapMs)
+    repeating_ = false;
+  else if (!repeating_ && last_gap_ms_ >= kRepeatDelayMinMs &&
+           last_gap_ms_ <= kRepeatDelayMaxMs)
+    repeating_ = true; // the second press after the terminal's pause
+  last_key_ = k;
+  last_ms_ = now;
+  last_gap_ms_ = gap;
+  if (repeating_) {
+    if (queued_)
+      return; // the program is still behind: a repeat adds nothing
+    if (down_ == k) {
+      // A typematic make; the key stays down until the repeats stop.
+      kbd_->make_at(m_, *k, m_.now_us());
+      down_tap_ = false;
+      release_ms_ = now + kHoldMs;
+    } else {
+      make(k, false);
+    }
+    return;
+  }
+  if (queued_ < sizeof queue_ / sizeof queue_[0])
+    queue_[queued_++] = k;
+  pump();
 }
 
 void Terminal::key(int ch) {
@@ -550,30 +642,7 @@ void Terminal::key(int ch) {
   const sim::KeyDef *k = sim::key_by_name(name);
   if (!k)
     return;
-  uint64_t release = now_ms() + kHoldMs;
-  for (Held &h : held_)
-    if (h.key == k) {
-      // The terminal repeats a held key: a typematic make, release later.
-      kbd_->make_at(m_, *k, m_.now_us());
-      h.release_ms = release;
-      return;
-    }
-  // A terminal reports no releases: a different key means the one before
-  // has gone up, so its break comes before the new make.
-  uint64_t t = m_.now_us();
-  for (Held &h : held_)
-    if (h.key) {
-      kbd_->break_at(m_, *h.key, m_.now_us());
-      h.key = nullptr;
-      t = m_.now_us() + kbd_->prefix_us + 1; // after the whole break
-    }
-  kbd_->make_at(m_, *k, t);
-  for (Held &h : held_)
-    if (!h.key) {
-      h = Held{k, release};
-      return;
-    }
-  kbd_->break_at(m_, *k, m_.now_us() + kHoldMs * 1000);
+  press(k);
 }
 
 void Terminal::wait_input(int timeout_ms) {
@@ -694,6 +763,7 @@ int Terminal::run() {
     setup_colours();
 
   m_.on_idle_poll = [this](sim::Machine &) {
+    ++idle_polls_;
     if (now_ms() - last_render_ >= 15)
       render();
     wait_input(20);

@@ -178,6 +178,44 @@ if command -v tmux >/dev/null; then
     sh -c "$t capture-pane -e -p -t k | grep -q \"$(printf '\033')\\[1m Memory\""
   $t kill-session -t k
 
+  # Quick taps of one key are a keystroke each; a held key (the terminal's
+  # auto-repeat: a pause, then presses at a steady fast rate) moves once,
+  # then at the program's pace, and stops when the repeats stop.
+  entries=(Hardware Software Memory Video Disk Ports IRQ CMOS Help About Network Quit)
+  caption() { $t capture-pane -p -t k | sed -n 2p | grep -o '\[[A-Za-z]*\]' | tail -1 | tr -d '[]'; }
+  moves() { # entry name -> its index
+    for i in "${!entries[@]}"; do [ "${entries[$i]}" = "$1" ] && echo "$i"; done
+  }
+  for case in "0.1 5" "0.05 5" "0.1 10" "hold 0.033 12"; do
+    # shellcheck disable=SC2086
+    set -- $case
+    $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
+    wait_for "Press <C> to continue"
+    $t send-keys -t k c
+    wait_for "\[Hardware\]"
+    sleep 0.5
+    if [ "$1" = hold ]; then
+      $t send-keys -t k Down
+      sleep 0.5
+      shift
+    fi
+    for _ in $(seq "$2"); do
+      $t send-keys -t k Down
+      sleep "$1"
+    done
+    sleep 1.5
+    got=$(moves "$(caption)")
+    if [ "${case%% *}" = hold ]; then
+      check "terminal: Down held, 13 presses: one move, then at the program's pace ($got moves)" \
+        test "${got:-0}" -ge 2 -a "${got:-0}" -le 8
+      sleep 1
+      check "terminal: a held key stops with its repeats" test "$(moves "$(caption)")" = "$got"
+    else
+      check "terminal: $2 taps $1 s apart move $2 entries (moved ${got:-?})" test "$got" = "$2"
+    fi
+    $t kill-session -t k
+  done
+
   # Keys typed while the terminal is too small are dropped, and it says so.
   $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
   wait_for "Press <C> to continue"
