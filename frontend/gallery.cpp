@@ -55,11 +55,13 @@ bool shows(const sim::Snapshot &s, const char *text) {
 }
 
 // Dumps: 1 the start-up warning, 2 after C, 3 after I, 4 after wait:1500
-// (Hardware), then per entry one Down and kMaxContinued Page Downs.
+// (Hardware), then per entry one Down (none for Hardware) and
+// kMaxContinued Page Downs (none for Quit).
 std::string walk_script() {
   std::string k = "wait:100,C,I,wait:1500";
-  for (int e = 1; e < kMenuEntryCount; ++e) {
-    k += ",Down";
+  for (int e = 0; e < kMenuEntryCount; ++e) {
+    if (e)
+      k += ",Down";
     if (e + 1 < kMenuEntryCount)
       for (int p = 0; p < kMaxContinued; ++p)
         k += ",PgDn";
@@ -68,9 +70,7 @@ std::string walk_script() {
 }
 
 // The dump (0-based) that shows the first screen of an entry.
-size_t entry_dump(int entry) {
-  return entry == 0 ? 3 : size_t(4 + (entry - 1) * (1 + kMaxContinued));
-}
+size_t entry_dump(int entry) { return size_t(3 + entry * (1 + kMaxContinued)); }
 
 } // namespace
 
