@@ -49,6 +49,14 @@ check "no such built-in is 2" test "$(code_of "$sim" --profile nosuch --headless
 check "neither a file nor a built-in: one line" test "$(wc -l <"$tmp/err")" = 1
 check "neither a file nor a built-in: says both" grep -q "nosuch: neither a file nor a built-in profile" "$tmp/err"
 
+# The first profile of docs/profiles.md loads and shows its three changes.
+awk '/^Save this as/ { on = 1; next } /^then run it/ { exit }
+  on && /^    / { sub(/^    /, ""); print }' "$root/docs/profiles.md" >"$tmp/my-486.toml"
+check "first profile: exit 0" test "$(code_of "$sim" --profile "$tmp/my-486.toml" --headless --dump-each --keys C,wait:1500,Down,F10,Y)" = 0
+for shown in "Date: 06/01/94" "DOS version: 3.30" "Type: Serial"; do
+  check "first profile: $shown" grep -q "$shown" "$tmp/out"
+done
+
 # A profile file is known by being a file, whatever its name: a capture
 # copied from DOS is MYPC.TOM. Each file has its own BIOS date.
 mkdir "$tmp/names"
