@@ -171,13 +171,19 @@ Row row_of(const MachineWalk &w) {
   return row;
 }
 
-// The same screen but for the clock at the right of the status bar, which
-// each profile sets.
-bool same_but_clock(const sim::Snapshot &a, const sim::Snapshot &b) {
+// Whether two screens look the same, the clock at the right of the status
+// bar (which each profile sets) aside: a blank shows its background only.
+bool looks_the_same(const sim::Snapshot &a, const sim::Snapshot &b) {
+  auto blank = [](uint8_t ch) {
+    return ch == 0x20 || ch == 0x00 || ch == 0xFF;
+  };
   for (int r = 1; r <= sim::Snapshot::kRows; ++r)
-    for (int c = 1; c <= (r == sim::Snapshot::kRows ? 53 : 80); ++c)
-      if (!(a.at(c, r) == b.at(c, r)))
+    for (int c = 1; c <= (r == sim::Snapshot::kRows ? 53 : 80); ++c) {
+      const sim::Cell &x = a.at(c, r), &y = b.at(c, r);
+      if (blank(x.ch) && blank(y.ch) ? (x.attr & 0x70) != (y.attr & 0x70)
+                                     : !(x == y))
         return false;
+    }
   return true;
 }
 
@@ -191,11 +197,14 @@ bool write_shot(const std::string &dir, const std::string &base,
          write_file(dir + "/" + base + ".html", screen_html(s, title), err);
 }
 
-std::string thumbnail(const std::string &base, const std::string &alt) {
+std::string thumbnail(const std::string &base, const std::string &alt,
+                      const sim::Snapshot &s) {
   std::string b = html_escape(base), a = html_escape(alt);
+  const int w = sim::Snapshot::kCols * 8 / kThumbFactor,
+            h = sim::Snapshot::kRows * (s.mode == 7 ? 14 : 16) / kThumbFactor;
   return "<a href=\"" + b + ".html\"><img src=\"" + b +
-         "-small.png\" width=\"320\" height=\"" + "200\" alt=\"" + a +
-         "\" title=\"" + a +
+         "-small.png\" width=\"" + std::to_string(w) + "\" height=\"" +
+         std::to_string(h) + "\" alt=\"" + a + "\" title=\"" + a +
          " (the screen as text)\"></a><a class=\"png\" href=\"" + b +
          ".png\">PNG</a>";
 }
@@ -241,7 +250,9 @@ std::string index_html(const std::vector<Row> &machines,
       if (it == m.files.end())
         h += "<td></td>";
       else
-        h += "<td>" + thumbnail(it->second, m.name + ": " + column_name(c)) +
+        h += "<td>" +
+             thumbnail(it->second, m.name + ": " + column_name(c),
+                       m.shots.at(c)) +
              "</td>";
     }
     h += "</tr>\n";
@@ -252,7 +263,8 @@ std::string index_html(const std::vector<Row> &machines,
     for (const Column &c : shared) {
       h += "<div><h3>" + html_escape(column_name(c)) + "</h3>" +
            thumbnail(machines.front().files.at(c),
-                     "every machine: " + column_name(c)) +
+                     "every machine: " + column_name(c),
+                     machines.front().shots.at(c)) +
            "</div>\n";
     }
     h += "</section>\n";
@@ -297,7 +309,7 @@ int run_gallery(const std::string &dir, const std::string &profile) {
   for (const auto &c : seen) {
     bool same = machines.size() > 1 && c.second == int(machines.size());
     for (size_t i = 1; same && i < machines.size(); ++i)
-      same = same_but_clock(machines[i].shots.at(c.first),
+      same = looks_the_same(machines[i].shots.at(c.first),
                             machines[0].shots.at(c.first));
     (same ? shared : columns).push_back(c.first);
   }
