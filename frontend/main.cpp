@@ -58,7 +58,8 @@ const char kUsage[] =
     "Exit codes: the program's (0 after a confirmed quit, 1 after T at the\n"
     "warning); 2 for a bad profile, option, key script or output path;\n"
     "headless, 3 when the run hits its time limit and\n"
-    "4 when the key script runs out while the program still waits for keys;\n"
+    "4 when the key script runs out while the program still waits for keys\n"
+    "(for a picture only when the script's last key is Y, T or A);\n"
     "in the terminal, 130 after Ctrl-C and 128 + the signal's number after\n"
     "SIGTERM or SIGHUP.\n";
 

@@ -104,6 +104,11 @@ check "script note" grep -q "key script used up after step 2: wait:1500" "$tmp/e
 check "--help names the exit codes" sh -c "'$sim' --help | grep -q '4 when the key script runs out'"
 # The quit prompt left unanswered is no quit.
 check "F10 without Y exits 4" test "$(code_of "$sim" --headless --keys C,wait:1500,F10)" = 4
+# A picture is what a picture run is for: a script that ends on the screen
+# to picture ends with 0, quietly; one that meant to quit and did not, 4.
+check "picture run exits 0" test "$(code_of "$sim" --headless --keys C,wait:1500,F10 --format png --output "$tmp/p.png")" = 0
+check "picture run: quiet" test ! -s "$tmp/err"
+check "picture run whose quit was not taken exits 4" test "$(code_of "$sim" --headless --keys C,wait:1500,Y --format html --output "$tmp/p.html")" = 4
 check "dump each" test "$("$sim" --headless --keys C,wait:1500 --dump-each 2>/dev/null | grep -c '^== ')" = 3
 "$sim" --headless --keys C,wait:1500 --format cells >"$tmp/cells" 2>/dev/null
 check "cells dump: 26 lines" test "$(wc -l <"$tmp/cells")" = 26
@@ -211,7 +216,9 @@ if command -v tmux >/dev/null; then
       $t send-keys -t k Down
       sleep "$1"
     done
-    sleep 1.5
+    # (taps are taken one at a time, at the program's pace)
+    [ "${case%% *}" = hold ] || wait_for "\[${entries[$2]}\]" 5
+    sleep 1
     got=$(moves "$(caption)")
     if [ "${case%% *}" = hold ]; then
       check "terminal: Down held, 13 presses: one move, then at the program's pace ($got moves)" \
