@@ -108,6 +108,14 @@ check "F10 without Y exits 4" test "$(code_of "$sim" --headless --keys C,wait:15
 # to picture ends with 0, quietly; one that meant to quit and did not, 4.
 check "picture run exits 0" test "$(code_of "$sim" --headless --keys C,wait:1500,F10 --format png --output "$tmp/p.png")" = 0
 check "picture run: quiet" test ! -s "$tmp/err"
+# An HTML picture's title names the machine and the page it shows.
+for case in "ibm-ps2-80|C,wait:1500,Down|Software" "default|wait:100|start-up" \
+  "default|T|end" "$tmp/names/MYPC.TOM|C,wait:1500,F10|Quit"; do
+  IFS='|' read -r prof keys page <<<"$case"
+  "$sim" --headless --profile "$prof" --keys "$keys" --format html --output "$tmp/t.html" 2>/dev/null
+  name=$(basename "${prof%.*}")
+  check "html title: $name, $page" grep -q "<title>System Korvane on $name: $page</title>" "$tmp/t.html"
+done
 check "picture run whose quit was not taken exits 4" test "$(code_of "$sim" --headless --keys C,wait:1500,Y --format html --output "$tmp/p.html")" = 4
 check "dump each" test "$("$sim" --headless --keys C,wait:1500 --dump-each 2>/dev/null | grep -c '^== ')" = 3
 "$sim" --headless --keys C,wait:1500 --format cells >"$tmp/cells" 2>/dev/null
