@@ -82,8 +82,9 @@ std::string caption_of(const sim::Snapshot &s) {
   return top.substr(open + 1, close - open - 1);
 }
 
-MachineWalk walk_machine(const std::string &profile) {
-  sim::Profile p = load_profile(profile);
+MachineWalk walk_machine(const std::string &profile, bool builtin) {
+  sim::Profile p =
+      builtin ? sim::Profile::builtin(profile) : load_profile(profile);
   MachineWalk w;
   w.label = profile_label(profile);
   w.description = p.reader().str("description", "");
@@ -293,7 +294,7 @@ int run_gallery(const std::string &dir, const std::string &profile) {
   std::vector<Row> machines;
   for (const std::string &n : names) {
     try {
-      machines.push_back(row_of(walk_machine(n)));
+      machines.push_back(row_of(walk_machine(n, profile.empty())));
     } catch (const sim::ProfileError &e) {
       std::fprintf(stderr, "korvane-sim: %s\n", e.what());
       return 2;

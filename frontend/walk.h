@@ -33,11 +33,12 @@ struct MachineWalk {
   std::vector<PageScreen> screens; // in menu order
 };
 
-// Walks the machine --profile names (see load_profile): past the warnings,
-// Down to each menu entry in turn with two Page Downs after each (a page
-// that asks for Page Down shows its further screens), Y at the quit
-// prompt. Throws sim::ProfileError.
-MachineWalk walk_machine(const std::string &profile);
+// Walks the machine --profile names (see load_profile; with builtin, the
+// built-in profile of that name): past the warnings, Down to each menu
+// entry in turn with two Page Downs after each (a page that asks for Page
+// Down shows its further screens), Y at the quit prompt. Throws
+// sim::ProfileError.
+MachineWalk walk_machine(const std::string &profile, bool builtin = false);
 
 // The name in the panel's caption ("Hardware" of "[Hardware]───").
 std::string caption_of(const sim::Snapshot &s);
