@@ -115,8 +115,13 @@ std::string html_report(const MachineWalk &w) {
       "h2 { font-size: 1.1em; margin: 1.2em 0 0.4em; }\n";
   h += kScreenStyle;
   h += "</style>\n</head>\n<body>\n<h1>" + html_escape(title) + "</h1>\n";
-  if (!w.description.empty())
-    h += "<p>" + html_escape(w.description) + "</p>\n";
+  const std::string clock = ps.empty() ? "" : clock_of(ps.front()->shot);
+  if (!w.description.empty() || !clock.empty())
+    h += "<p>" + html_escape(w.description) +
+         (clock.empty() ? ""
+                        : (w.description.empty() ? "" : "<br>") +
+                              std::string("Clock: ") + html_escape(clock)) +
+         "</p>\n";
   for (size_t i = 0; i < ps.size(); ++i)
     h += "<section>\n<h2>" + html_escape(heading(*ps[i], n[i])) + "</h2>\n" +
          screen_pre(ps[i]->shot) + "\n</section>\n";
