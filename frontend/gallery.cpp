@@ -1,11 +1,13 @@
-// The gallery: every page of every built-in machine as a PNG picture, with
-// an index.html of thumbnails (machines in rows, pages in columns).
+// The walk through every page of a machine, and the gallery: every page of
+// every built-in machine as PNG pictures and HTML twins, with an
+// index.html of thumbnails (machines in rows, pages in columns).
 //
-// Each machine is walked down its menu with one key script: C and I (past
-// the start-up and Windows warnings), then Down to each entry in turn, each
-// followed by Page Down twice. A page that shows "Press <Page Down> to
-// continue." goes on to its next screen at the Page Down; elsewhere Page
-// Down does nothing. The last entry, Quit, is left with Y.
+// Each machine is walked down its menu with one key script: a moment at
+// the start-up warning, C and I (past it and, where Windows runs, the
+// Windows warning), then Down to each entry in turn, each followed by Page
+// Down twice. A page that shows "Press <Page Down> to continue." goes on
+// to its next screen at the Page Down; elsewhere Page Down does nothing.
+// The last entry, Quit, is left with Y.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,80 +17,77 @@
 #include <map>
 #include <memory>
 
+#include "frontend/options.h"
 #include "frontend/picture.h"
+#include "frontend/walk.h"
 #include "platform/sim/device.h"
 #include "platform/sim/profile.h"
 
 namespace frontend {
 
-namespace {
-
-// The menu entries from Hardware down: page name, file name part.
-const struct {
-  const char *name, *slug;
-} kEntries[] = {
+const MenuEntry kMenuEntries[] = {
     {"Hardware", "hardware"}, {"Software", "software"}, {"Memory", "memory"},
     {"Video", "video"},       {"Disk", "disk"},         {"Ports", "ports"},
     {"IRQ", "irq"},           {"CMOS", "cmos"},         {"Help", "help"},
     {"About", "about"},       {"Network", "network"},   {"Quit", "quit"}};
-const int kEntryCount = int(sizeof kEntries / sizeof kEntries[0]);
+const int kMenuEntryCount = int(sizeof kMenuEntries / sizeof kMenuEntries[0]);
+
+namespace {
+
 // Page Down presses after each entry: screens a page may have beyond its
 // first.
 const int kMaxContinued = 2;
-const int kThumbFactor = 4;
+// Thumbnails at half size: the text stays readable.
+const int kThumbFactor = 2;
 
 const char kContinue[] = "Press <Page Down> to continue.";
+const char kWindowsPrompt[] = "Press <I> to ignore";
 
 bool waits_for_page_down(const sim::Snapshot &s) {
   return s.raw(23, 49, 30) == kContinue;
 }
 
+bool shows(const sim::Snapshot &s, const char *text) {
+  for (int r = 1; r <= sim::Snapshot::kRows; ++r)
+    if (s.raw(r).find(text) != std::string::npos)
+      return true;
+  return false;
+}
+
+// Dumps: 1 the start-up warning, 2 after C, 3 after I, 4 after wait:1500
+// (Hardware), then per entry one Down (none for Hardware) and
+// kMaxContinued Page Downs (none for Quit).
 std::string walk_script() {
-  std::string k = "C,I,wait:1500";
-  for (int e = 1; e < kEntryCount; ++e) {
-    k += ",Down";
-    if (e + 1 < kEntryCount)
+  std::string k = "wait:100,C,I,wait:1500";
+  for (int e = 0; e < kMenuEntryCount; ++e) {
+    if (e)
+      k += ",Down";
+    if (e + 1 < kMenuEntryCount)
       for (int p = 0; p < kMaxContinued; ++p)
         k += ",PgDn";
   }
   return k + ",Y";
 }
 
-// Where the screens of one entry are among the run's dumps: the screen
-// after the step that shows the entry, then one per Page Down.
-size_t entry_dump(int entry) {
-  // Dump 2 follows "wait:1500" (Hardware); each later entry takes one Down
-  // and kMaxContinued Page Downs.
-  return entry == 0 ? 2 : size_t(3 + (entry - 1) * (1 + kMaxContinued));
+// The dump (0-based) that shows the first screen of an entry.
+size_t entry_dump(int entry) { return size_t(3 + entry * (1 + kMaxContinued)); }
+
+} // namespace
+
+std::string caption_of(const sim::Snapshot &s) {
+  std::string top = s.raw(2, 16, 64);
+  size_t open = top.find('['), close = top.find(']');
+  if (open == std::string::npos || close == std::string::npos || close < open)
+    return "";
+  return top.substr(open + 1, close - open - 1);
 }
 
-struct Column {
-  int entry, screen; // screen 0: the page's first
-};
-
-// One machine: a row of the table.
-struct Row {
-  std::string name, description, problem;
-  // (entry, screen) -> file name part
-  std::map<std::pair<int, int>, std::string> shots;
-};
-
-bool walk(const std::string &dir, const std::string &profile, Row *out,
-          int *pictures, std::string *err) {
+MachineWalk walk_machine(const std::string &profile, bool builtin) {
   sim::Profile p =
-      profile.find('/') != std::string::npos ||
-              (profile.size() > 5 &&
-               profile.compare(profile.size() - 5, 5, ".toml") == 0)
-          ? sim::Profile::load_file(profile)
-          : sim::Profile::builtin(profile);
-  out->name = profile;
-  size_t slash = out->name.find_last_of('/');
-  if (slash != std::string::npos)
-    out->name = out->name.substr(slash + 1);
-  if (out->name.size() > 5 &&
-      out->name.compare(out->name.size() - 5, 5, ".toml") == 0)
-    out->name.resize(out->name.size() - 5);
-  out->description = p.reader().str("description", "");
+      builtin ? sim::Profile::builtin(profile) : load_profile(profile);
+  MachineWalk w;
+  w.label = profile_label(profile);
+  w.description = p.reader().str("description", "");
   std::unique_ptr<sim::Machine> m =
       sim::build_machine(p, sim::TimeMode::Virtual);
   sim::RunOptions opts;
@@ -96,59 +95,151 @@ bool walk(const std::string &dir, const std::string &profile, Row *out,
   opts.dump_each = true;
   sim::RunResult r = sim::run_headless(*m, opts);
   if (r.end != sim::RunResult::End::Exit || r.exit_code != 0)
-    out->problem = "the walk did not end at the quit prompt (" +
-                   (r.where.empty() ? "exit code " + std::to_string(r.exit_code)
-                                    : r.where) +
-                   ")";
-  for (int e = 0; e < kEntryCount; ++e) {
+    w.problem = "the walk did not end at the quit prompt (" +
+                (r.where.empty() ? "exit code " + std::to_string(r.exit_code)
+                                 : r.where) +
+                ")";
+  if (!r.dumps.empty())
+    w.warning = r.dumps[0].screen;
+  if (r.dumps.size() > 1 && shows(r.dumps[1].screen, kWindowsPrompt)) {
+    w.windows = true;
+    w.windows_warning = r.dumps[1].screen;
+  }
+  for (int e = 0; e < kMenuEntryCount; ++e) {
     size_t d = entry_dump(e);
     for (int screen = 0; screen <= kMaxContinued && d < r.dumps.size();
          ++screen, ++d) {
       const sim::Snapshot &s = r.dumps[d].screen;
-      std::string part = std::string(kEntries[e].slug);
-      if (screen)
-        part += "-" + std::to_string(screen + 1);
-      std::string base = out->name + "-" + part;
-      Image im = render(s);
-      if (!write_png(dir + "/" + base + ".png", im, err) ||
-          !write_png(dir + "/" + base + "-small.png", shrink(im, kThumbFactor),
-                     err))
-        return false;
-      out->shots[{e, screen}] = base;
-      *pictures += 1;
+      w.screens.push_back(PageScreen{e, screen, s});
       // Only a page that asks for Page Down has a further screen.
-      if (!waits_for_page_down(s) || e + 1 == kEntryCount)
+      if (!waits_for_page_down(s) || e + 1 == kMenuEntryCount)
         break;
     }
   }
+  return w;
+}
+
+namespace {
+
+// A column of the table: the warnings (entry -1: start-up, -2: Windows)
+// or a page's screen.
+struct Column {
+  int entry, screen;
+  bool operator<(const Column &o) const {
+    return entry != o.entry ? entry < o.entry : screen < o.screen;
+  }
+};
+
+std::string column_name(const Column &c) {
+  if (c.entry == -2)
+    return "Start-up";
+  if (c.entry == -1)
+    return "Windows warning";
+  std::string n = kMenuEntries[c.entry].name;
+  if (c.screen)
+    n += " (" + std::to_string(c.screen + 1) + ")";
+  return n;
+}
+
+std::string column_slug(const Column &c) {
+  if (c.entry == -2)
+    return "startup";
+  if (c.entry == -1)
+    return "windows";
+  std::string s = kMenuEntries[c.entry].slug;
+  if (c.screen)
+    s += "-" + std::to_string(c.screen + 1);
+  return s;
+}
+
+// One machine: a row of the table.
+struct Row {
+  std::string name, description, problem;
+  std::map<Column, sim::Snapshot> shots;
+  std::map<Column, std::string> files; // column -> file name part
+};
+
+Row row_of(const MachineWalk &w) {
+  Row row;
+  row.name = w.label;
+  row.description = w.description;
+  row.problem = w.problem;
+  row.shots[{-2, 0}] = w.warning;
+  if (w.windows)
+    row.shots[{-1, 0}] = w.windows_warning;
+  for (const PageScreen &p : w.screens)
+    row.shots[{p.entry, p.screen}] = p.shot;
+  return row;
+}
+
+// Whether two screens look the same, the clock at the right of the status
+// bar (which each profile sets) aside: a blank shows its background only.
+bool looks_the_same(const sim::Snapshot &a, const sim::Snapshot &b) {
+  auto blank = [](uint8_t ch) {
+    return ch == 0x20 || ch == 0x00 || ch == 0xFF;
+  };
+  for (int r = 1; r <= sim::Snapshot::kRows; ++r)
+    for (int c = 1; c <= (r == sim::Snapshot::kRows ? 53 : 80); ++c) {
+      const sim::Cell &x = a.at(c, r), &y = b.at(c, r);
+      if (blank(x.ch) && blank(y.ch) ? (x.attr & 0x70) != (y.attr & 0x70)
+                                     : !(x == y))
+        return false;
+    }
   return true;
 }
 
+bool write_shot(const std::string &dir, const std::string &base,
+                const std::string &title, const sim::Snapshot &s,
+                std::string *err) {
+  Image im = render(s);
+  return write_png(dir + "/" + base + ".png", im, err) &&
+         write_png(dir + "/" + base + "-small.png", shrink(im, kThumbFactor),
+                   err) &&
+         write_file(dir + "/" + base + ".html", screen_html(s, title), err);
+}
+
+std::string thumbnail(const std::string &base, const std::string &alt,
+                      const sim::Snapshot &s) {
+  std::string b = html_escape(base), a = html_escape(alt);
+  const int w = sim::Snapshot::kCols * 8 / kThumbFactor,
+            h = sim::Snapshot::kRows * (s.mode == 7 ? 14 : 16) / kThumbFactor;
+  return "<a href=\"" + b + ".html\"><img src=\"" + b +
+         "-small.png\" width=\"" + std::to_string(w) + "\" height=\"" +
+         std::to_string(h) + "\" alt=\"" + a + "\" title=\"" + a +
+         " (the screen as text)\"></a><a class=\"png\" href=\"" + b +
+         ".png\">PNG</a>";
+}
+
 std::string index_html(const std::vector<Row> &machines,
-                       const std::vector<Column> &columns) {
+                       const std::vector<Column> &columns,
+                       const std::vector<Column> &shared) {
   std::string h =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>System Korvane on the simulated machines</title>\n<style>\n"
-      "body { font-family: sans-serif; background: #f4f4f4; }\n"
-      "table { border-collapse: collapse; }\n"
-      "th, td { border: 1px solid #bbb; padding: 4px; vertical-align: top; }\n"
-      "th.machine { text-align: left; font-weight: normal; min-width: 14em; }\n"
+      "body { font-family: sans-serif; background: #f4f4f4; margin: 8px; }\n"
+      "table { border-collapse: separate; border-spacing: 0; }\n"
+      "th, td { border: 1px solid #bbb; padding: 4px; vertical-align: top; "
+      "background: #f4f4f4; }\n"
+      "thead th { position: sticky; top: 0; z-index: 2; background: #e0e0e0; "
+      "}\n"
+      "th.machine { position: sticky; left: 0; z-index: 1; text-align: left; "
+      "font-weight: normal; width: 14em; min-width: 14em; background: "
+      "#e8e8e8; }\n"
+      "thead th.machine { z-index: 3; }\n"
       "th.machine b { display: block; font-family: monospace; }\n"
-      "td img { display: block; image-rendering: auto; }\n"
-      "td.none { color: #888; font-size: small; }\n"
+      "td img { display: block; }\n"
+      "a.png { font-size: small; color: #555; }\n"
+      "section.shared div { display: inline-block; margin: 0 12px 12px 0; }\n"
       "</style>\n</head>\n<body>\n"
       "<h1>System Korvane on the simulated machines</h1>\n"
-      "<p>Every page of the program on each built-in machine profile of "
-      "korvane-sim. A thumbnail opens the full picture.</p>\n"
-      "<table>\n<tr><th>Machine</th>";
-  for (const Column &c : columns) {
-    h += "<th>";
-    h += kEntries[c.entry].name;
-    if (c.screen)
-      h += " (" + std::to_string(c.screen + 1) + ")";
-    h += "</th>";
-  }
-  h += "</tr>\n";
+      "<p>Every page of the program on each machine profile of korvane-sim. "
+      "A thumbnail opens the screen as text (selectable, in the same "
+      "colours); PNG the full picture. Pages that look the same on every "
+      "machine are shown once, below the table.</p>\n"
+      "<table>\n<thead><tr><th class=\"machine\">Machine</th>";
+  for (const Column &c : columns)
+    h += "<th>" + html_escape(column_name(c)) + "</th>";
+  h += "</tr></thead>\n<tbody>\n";
   for (const Row &m : machines) {
     h += "<tr><th class=\"machine\"><b>" + html_escape(m.name) + "</b>" +
          html_escape(m.description);
@@ -156,23 +247,30 @@ std::string index_html(const std::vector<Row> &machines,
       h += "<br><em>" + html_escape(m.problem) + "</em>";
     h += "</th>";
     for (const Column &c : columns) {
-      auto it = m.shots.find({c.entry, c.screen});
-      if (it == m.shots.end()) {
-        h += c.screen ? "<td class=\"none\">(no further screen)</td>"
-                      : "<td class=\"none\">(not reached)</td>";
-        continue;
-      }
-      std::string base = html_escape(it->second);
-      std::string alt = html_escape(m.name) + ": " + kEntries[c.entry].name;
-      if (c.screen)
-        alt += " (" + std::to_string(c.screen + 1) + ")";
-      h += "<td><a href=\"" + base + ".png\"><img src=\"" + base +
-           "-small.png\" width=\"160\" alt=\"" + alt + "\" title=\"" + alt +
-           "\"></a></td>";
+      auto it = m.files.find(c);
+      if (it == m.files.end())
+        h += "<td></td>";
+      else
+        h += "<td>" +
+             thumbnail(it->second, m.name + ": " + column_name(c),
+                       m.shots.at(c)) +
+             "</td>";
     }
     h += "</tr>\n";
   }
-  h += "</table>\n</body>\n</html>\n";
+  h += "</tbody>\n</table>\n";
+  if (!shared.empty()) {
+    h += "<section class=\"shared\">\n<h2>The same on every machine</h2>\n";
+    for (const Column &c : shared) {
+      h += "<div><h3>" + html_escape(column_name(c)) + "</h3>" +
+           thumbnail(machines.front().files.at(c),
+                     "every machine: " + column_name(c),
+                     machines.front().shots.at(c)) +
+           "</div>\n";
+    }
+    h += "</section>\n";
+  }
+  h += "</body>\n</html>\n";
   return h;
 }
 
@@ -194,33 +292,51 @@ int run_gallery(const std::string &dir, const std::string &profile) {
                                        ? sim::Profile::builtin_names()
                                        : std::vector<std::string>{profile};
   std::vector<Row> machines;
-  int pictures = 0;
   for (const std::string &n : names) {
-    Row m;
-    std::string err;
     try {
-      if (!walk(dir, n, &m, &pictures, &err)) {
-        std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
-        return 2;
-      }
+      machines.push_back(row_of(walk_machine(n, profile.empty())));
     } catch (const sim::ProfileError &e) {
       std::fprintf(stderr, "korvane-sim: %s\n", e.what());
       return 2;
     }
-    machines.push_back(m);
   }
-  // A column for each entry, and for each further screen some machine has.
-  std::vector<Column> columns;
-  for (int e = 0; e < kEntryCount; ++e)
-    for (int screen = 0; screen <= kMaxContinued; ++screen) {
-      bool any = screen == 0;
-      for (const Row &m : machines)
-        any = any || m.shots.count({e, screen});
-      if (any)
-        columns.push_back({e, screen});
+  // A column for each screen some machine has; one that is the same on
+  // every machine (of several) is shown once instead.
+  std::map<Column, int> seen;
+  for (const Row &m : machines)
+    for (const auto &s : m.shots)
+      seen[s.first] += 1;
+  std::vector<Column> columns, shared;
+  for (const auto &c : seen) {
+    bool same = machines.size() > 1 && c.second == int(machines.size());
+    for (size_t i = 1; same && i < machines.size(); ++i)
+      same = looks_the_same(machines[i].shots.at(c.first),
+                            machines[0].shots.at(c.first));
+    (same ? shared : columns).push_back(c.first);
+  }
+  int pictures = 0;
+  std::string err;
+  for (Row &m : machines)
+    for (const auto &s : m.shots) {
+      bool once = false;
+      for (const Column &c : shared)
+        once = once || !(c < s.first || s.first < c);
+      if (once && &m != &machines.front())
+        continue;
+      std::string base =
+          (once ? std::string("all") : m.name) + "-" + column_slug(s.first);
+      std::string title = "System Korvane on " +
+                          (once ? std::string("every machine") : m.name) +
+                          ": " + column_name(s.first);
+      if (!write_shot(dir, base, title, s.second, &err)) {
+        std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
+        return 2;
+      }
+      m.files[s.first] = base;
+      ++pictures;
     }
-  std::string err, index = dir + "/index.html";
-  if (!write_file(index, index_html(machines, columns), &err)) {
+  std::string index = dir + "/index.html";
+  if (!write_file(index, index_html(machines, columns, shared), &err)) {
     std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
     return 2;
   }

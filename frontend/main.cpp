@@ -1,5 +1,6 @@
 // korvane-sim: runs System Korvane on a simulated PC, in the terminal or
 // headless with a key script.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "frontend/options.h"
 #include "frontend/picture.h"
+#include "frontend/walk.h"
 #include "platform/sim/device.h"
 #include "platform/sim/dos.h"
 #include "platform/sim/profile.h"
@@ -37,6 +39,9 @@ const char kUsage[] =
     "                       shot-end.png)\n"
     "  --gallery DIR        every page of every built-in profile (or of\n"
     "                       --profile) as pictures, with DIR/index.html\n"
+    "  --report             every page of the machine (--profile) in one\n"
+    "                       file: --format text (default), md or html, to\n"
+    "                       --output or standard output\n"
     "  --press-ms N         how long a key of the script is held (100; 1 to\n"
     "                       86400000, as are hold:KEY:MS steps)\n"
     "  --settle-ms N        pause after a key's release (400)\n"
@@ -53,13 +58,18 @@ const char kUsage[] =
     "Exit codes: the program's (0 after a confirmed quit, 1 after T at the\n"
     "warning); 2 for a bad profile, option, key script or output path;\n"
     "headless, 3 when the run hits its time limit and\n"
-    "4 when the key script runs out while the program still waits for keys;\n"
+    "4 when the key script runs out while the program still waits for keys\n"
+    "(for a picture only when the script's last key is Y, T or A);\n"
     "in the terminal, 130 after Ctrl-C and 128 + the signal's number after\n"
     "SIGTERM or SIGHUP.\n";
 
-bool looks_like_file(const std::string &s) {
-  return s.find('/') != std::string::npos ||
-         (s.size() > 5 && s.substr(s.size() - 5) == ".toml");
+// The last step of a script that answers the program's own way out: Y at
+// the quit prompt, T or A at a warning.
+bool means_to_quit(const std::string &keys) {
+  size_t comma = keys.find_last_of(',');
+  std::string last = comma == std::string::npos ? keys : keys.substr(comma + 1);
+  return last == "Y" || last == "y" || last == "T" || last == "t" ||
+         last == "A" || last == "a";
 }
 
 void print_dump(std::ostream &out, const std::string &label,
@@ -90,7 +100,8 @@ uint64_t number(const char *opt, const char *v, uint64_t lo, uint64_t hi) {
 int main(int argc, char **argv) {
   std::string profile = "default", keys, format = "text", stdout_file;
   std::string output, gallery;
-  bool headless = false, profile_given = false;
+  bool headless = false, profile_given = false, report = false;
+  bool stdout_given = false;
   sim::RunOptions opts;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -108,6 +119,9 @@ int main(int argc, char **argv) {
       std::printf("korvane-sim %s (System Korvane 0.9.8e)\n", KORVANE_VERSION);
       return 0;
     } else if (a == "--list-profiles") {
+      size_t width = 0;
+      for (const std::string &n : sim::Profile::builtin_names())
+        width = std::max(width, n.size());
       for (const std::string &n : sim::Profile::builtin_names()) {
         std::string desc;
         try {
@@ -116,7 +130,7 @@ int main(int argc, char **argv) {
           desc = t.str("description", "");
         } catch (const std::exception &) {
         }
-        std::printf("%-12s %s\n", n.c_str(), desc.c_str());
+        std::printf("%-*s  %s\n", int(width), n.c_str(), desc.c_str());
       }
       return 0;
     } else if (a == "--profile") {
@@ -131,10 +145,10 @@ int main(int argc, char **argv) {
     } else if (a == "--format") {
       format = value();
       if (format != "text" && format != "cells" && format != "both" &&
-          format != "png" && format != "html") {
+          format != "png" && format != "html" && format != "md") {
         std::fprintf(
             stderr,
-            "korvane-sim: --format is text, cells, both, png or html\n");
+            "korvane-sim: --format is text, cells, both, png, html or md\n");
         return 2;
       }
     } else if (a == "--press-ms") {
@@ -151,8 +165,11 @@ int main(int argc, char **argv) {
       output = value();
     } else if (a == "--gallery") {
       gallery = value();
+    } else if (a == "--report") {
+      report = true;
     } else if (a == "--stdout") {
       stdout_file = value();
+      stdout_given = true;
     } else {
       std::fprintf(stderr, "korvane-sim: unknown option %s (see --help)\n",
                    a.c_str());
@@ -165,6 +182,24 @@ int main(int argc, char **argv) {
   }
   if (!gallery.empty())
     return frontend::run_gallery(gallery, profile_given ? profile : "");
+  if (report) {
+    if (format != "text" && format != "md" && format != "html") {
+      std::fprintf(stderr, "korvane-sim: --report is text, md or html\n");
+      return 2;
+    }
+    if (!output.empty()) {
+      std::string why = frontend::writable_problem(output);
+      if (!why.empty()) {
+        std::fprintf(stderr, "korvane-sim: %s\n", why.c_str());
+        return 2;
+      }
+    }
+    return frontend::run_report(profile, format, output);
+  }
+  if (format == "md") {
+    std::fprintf(stderr, "korvane-sim: --format md needs --report\n");
+    return 2;
+  }
   const bool picture = format == "png" || format == "html";
   if ((picture || !output.empty()) && !headless) {
     std::fprintf(stderr, "korvane-sim: %s needs --headless\n",
@@ -176,18 +211,20 @@ int main(int argc, char **argv) {
                  format.c_str());
     return 2;
   }
-  if (!output.empty()) {
-    std::string why = frontend::output_problem(output);
+  for (const std::string *path : {&output, &stdout_file}) {
+    if (path->empty() && !(path == &stdout_file && stdout_given))
+      continue;
+    std::string why = frontend::writable_problem(*path);
     if (!why.empty()) {
-      std::fprintf(stderr, "korvane-sim: %s\n", why.c_str());
+      std::fprintf(stderr, "korvane-sim: %s%s\n",
+                   path == &stdout_file ? "--stdout: " : "", why.c_str());
       return 2;
     }
   }
 
   std::unique_ptr<sim::Machine> m;
   try {
-    sim::Profile p = looks_like_file(profile) ? sim::Profile::load_file(profile)
-                                              : sim::Profile::builtin(profile);
+    sim::Profile p = frontend::load_profile(profile);
     m = sim::build_machine(p, headless ? sim::TimeMode::Virtual
                                        : sim::TimeMode::Real);
   } catch (const sim::ProfileError &e) {
@@ -195,7 +232,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   sim::Dos *dos = m->find<sim::Dos>();
-  if (!stdout_file.empty())
+  if (stdout_given)
     dos->redirected = true;
 
   int code;
@@ -210,7 +247,8 @@ int main(int argc, char **argv) {
     }
     std::string err;
     if (picture) {
-      if (!frontend::write_pictures(format, output, r, &err)) {
+      if (!frontend::write_pictures(
+              format, output, frontend::profile_label(profile), r, &err)) {
         std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
         return 2;
       }
@@ -233,6 +271,12 @@ int main(int argc, char **argv) {
       code = r.exit_code;
       break;
     case sim::RunResult::End::ScriptDone:
+      // A picture is what such a run is for, unless its script meant to
+      // end the program.
+      if (picture && !means_to_quit(keys)) {
+        code = 0;
+        break;
+      }
       std::fprintf(stderr, "korvane-sim: %s\n", r.where.c_str());
       code = r.exit_code;
       break;
@@ -244,9 +288,12 @@ int main(int argc, char **argv) {
   } else {
     code = frontend::run_terminal(*m);
   }
-  if (!stdout_file.empty()) {
-    std::ofstream out(stdout_file, std::ios::binary);
-    out << dos->captured;
+  if (stdout_given) {
+    std::string err;
+    if (!frontend::write_file(stdout_file, dos->captured, &err)) {
+      std::fprintf(stderr, "korvane-sim: --stdout: %s\n", err.c_str());
+      return 2;
+    }
   }
   return code;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/sim/machine.h"
+#include "platform/sim/profile.h"
 #include "platform/sim/run.h"
 
 namespace frontend {
@@ -11,6 +12,16 @@ namespace frontend {
 // Runs the program on m in the terminal with ncurses; returns the exit
 // code of the run.
 int run_terminal(sim::Machine &m);
+
+// The profile --profile names: an existing file (whatever its name), else
+// a built-in profile; ProfileError naming both when it is neither.
+sim::Profile load_profile(const std::string &name);
+// A short name for the profile: a file's name without folder and
+// extension.
+std::string profile_label(const std::string &name);
+// Why path cannot take output ("" when it can): output_problem, and a
+// device that refuses data (/dev/full).
+std::string writable_problem(const std::string &path);
 
 } // namespace frontend
 

@@ -7,6 +7,7 @@
 // FFh), as DOSBox shows them; mode 7 shows the monochrome attributes as a
 // monochrome adapter does, on a green phosphor.
 #include "frontend/picture.h"
+#include "frontend/walk.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -279,19 +280,29 @@ std::string html_escape(const std::string &text) {
   return s;
 }
 
+const char kScreenStyle[] =
+    "pre { display: inline-block; margin: 0; font-family: \"DejaVu Sans "
+    "Mono\", \"Noto Mono\", \"Courier New\", monospace; font-size: 16px; "
+    "line-height: 1.15; }\n"
+    ".u { text-decoration: underline; }\n"
+    ".cursor { box-shadow: inset 0 -3px currentColor; }\n";
+
 std::string screen_html(const sim::Snapshot &s, const std::string &title) {
   std::string h =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>";
   h += html_escape(title);
   h += "</title>\n<style>\n"
-       "body { margin: 0; padding: 8px; background: #202020; }\n"
-       "pre { display: inline-block; margin: 0; font-family: \"DejaVu Sans "
-       "Mono\", \"Noto Mono\", \"Courier New\", monospace; font-size: 16px; "
-       "line-height: 1.15; }\n"
-       ".u { text-decoration: underline; }\n"
-       ".cursor { box-shadow: inset 0 -3px currentColor; }\n"
-       "</style>\n</head>\n<body>\n<pre>";
+       "body { margin: 0; padding: 8px; background: #202020; }\n";
+  h += kScreenStyle;
+  h += "</style>\n</head>\n<body>\n";
+  h += screen_pre(s);
+  h += "\n</body>\n</html>\n";
+  return h;
+}
+
+std::string screen_pre(const sim::Snapshot &s) {
+  std::string h = "<pre>";
   int first, last;
   const bool cursor = !s.cursor_hidden && s.cursor_row < sim::Snapshot::kRows &&
                       s.cursor_col < sim::Snapshot::kCols &&
@@ -332,7 +343,7 @@ std::string screen_html(const sim::Snapshot &s, const std::string &title) {
     }
     h += "\n";
   }
-  h += "</pre>\n</body>\n</html>\n";
+  h += "</pre>";
   return h;
 }
 
@@ -369,21 +380,40 @@ std::string tagged_path(const std::string &path, const std::string &tag) {
   return path.substr(0, dot) + "-" + tag + path.substr(dot);
 }
 
+namespace {
+
+// What a screen shows, for a picture's title: the page of its caption, a
+// warning, or the program's end.
+std::string screen_title(const std::string &machine, const sim::Snapshot &s,
+                         bool ended) {
+  std::string what = caption_of(s);
+  if (ended)
+    what = what.empty() ? "end" : what + " (end)";
+  else if (what.empty())
+    what = "start-up";
+  return "System Korvane on " + machine + ": " + what;
+}
+
+} // namespace
+
 bool write_pictures(const std::string &format, const std::string &path,
-                    const sim::RunResult &r, std::string *err) {
+                    const std::string &machine, const sim::RunResult &r,
+                    std::string *err) {
+  const bool ended = r.end == sim::RunResult::End::Exit;
   if (r.dumps.empty())
-    return write_one(format, path, r.screen, "System Korvane: end", err);
+    return write_one(format, path, r.screen,
+                     screen_title(machine, r.screen, ended), err);
   const int width =
       std::max<int>(2, int(std::to_string(r.dumps.size()).size()));
   for (size_t i = 0; i < r.dumps.size(); ++i) {
     std::string n = std::to_string(i + 1);
     n.insert(0, size_t(width) - std::min(n.size(), size_t(width)), '0');
     if (!write_one(format, tagged_path(path, n), r.dumps[i].screen,
-                   "System Korvane: " + r.dumps[i].step, err))
+                   screen_title(machine, r.dumps[i].screen, false), err))
       return false;
   }
   return write_one(format, tagged_path(path, "end"), r.screen,
-                   "System Korvane: end", err);
+                   screen_title(machine, r.screen, ended), err);
 }
 
 } // namespace frontend

@@ -72,6 +72,9 @@ std::string html_escape(const std::string &text);
 // One self-contained HTML page showing the screen in the same colours as
 // selectable, monospaced text; its text is the screen's text.
 std::string screen_html(const sim::Snapshot &s, const std::string &title);
+// The screen's <pre> block alone, and the style rules it needs.
+std::string screen_pre(const sim::Snapshot &s);
+extern const char kScreenStyle[];
 
 // Writes text to path; false with the reason in *err.
 bool write_file(const std::string &path, const std::string &text,
@@ -82,9 +85,11 @@ std::string output_problem(const std::string &path);
 std::string tagged_path(const std::string &path, const std::string &tag);
 // Writes the screens of a headless run as format ("png" or "html"): the
 // final screen to path, or with dumps each step's screen to path-NN (step
-// number) and the final one to path-end; false with the reason in *err.
+// number) and the final one to path-end, each titled with the machine and
+// the page it shows; false with the reason in *err.
 bool write_pictures(const std::string &format, const std::string &path,
-                    const sim::RunResult &r, std::string *err);
+                    const std::string &machine, const sim::RunResult &r,
+                    std::string *err);
 
 // Renders every page of the profile (every built-in one when profile is
 // empty) into dir, with index.html; returns the exit code.

@@ -12,13 +12,19 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/sim/keyboard.h"
 #include "platform/sim/screen.h"
 #include "platform/sim/video.h"
+
+// After the simulator's headers: term.h defines capability names such as
+// "lines" as macros.
+#include <term.h>
 
 namespace frontend {
 
@@ -165,6 +171,73 @@ const ExtraKey kExtraKeys[] = {
 constexpr size_t kExtraKeyCount = sizeof kExtraKeys / sizeof kExtraKeys[0];
 constexpr int kExtraKeyBase = KEY_MAX + 1;
 
+// Where the locale is not UTF-8, the characters the terminal's line-drawing
+// set has (ncurses falls back to ASCII where the terminal has none), ASCII
+// for the rest of ASCII, and '?' for what neither holds.
+struct AcsGlyph {
+  char32_t unicode;
+  char acs;
+};
+const AcsGlyph kAcsGlyphs[] = {
+    {U'─', 'q'}, {U'│', 'x'}, {U'┌', 'l'}, {U'┐', 'k'}, {U'└', 'm'},
+    {U'┘', 'j'}, {U'├', 't'}, {U'┤', 'u'}, {U'┬', 'w'}, {U'┴', 'v'},
+    {U'┼', 'n'}, {U'═', 'q'}, {U'║', 'x'}, {U'╔', 'l'}, {U'╗', 'k'},
+    {U'╚', 'm'}, {U'╝', 'j'}, {U'╠', 't'}, {U'╣', 'u'}, {U'╦', 'w'},
+    {U'╩', 'v'}, {U'╬', 'n'}, {U'╒', 'l'}, {U'╓', 'l'}, {U'╕', 'k'},
+    {U'╖', 'k'}, {U'╘', 'm'}, {U'╙', 'm'}, {U'╛', 'j'}, {U'╜', 'j'},
+    {U'╞', 't'}, {U'╟', 't'}, {U'╡', 'u'}, {U'╢', 'u'}, {U'╤', 'w'},
+    {U'╥', 'w'}, {U'╧', 'v'}, {U'╨', 'v'}, {U'╪', 'n'}, {U'╫', 'n'},
+    {U'░', 'h'}, {U'▒', 'a'}, {U'▓', 'a'}, {U'█', '0'}, {U'■', '0'},
+    {U'·', '~'}, {U'∙', '~'}, {U'°', 'f'}, {U'±', 'g'}, {U'≤', 'y'},
+    {U'≥', 'z'}, {U'π', '{'}, {U'£', '}'}, {U'←', ','}, {U'→', '+'},
+    {U'↑', '-'}, {U'↓', '.'}, {U'◄', ','}, {U'►', '+'}, {U'▲', '-'},
+    {U'▼', '.'}, {U'♦', '`'},
+};
+
+struct Glyph {
+  wchar_t ch;
+  attr_t attr; // A_ALTCHARSET for the line-drawing set
+};
+
+Glyph glyph_of(uint8_t code, bool utf8) {
+  char32_t u = sim::cp437_unicode(code);
+  if (utf8)
+    return Glyph{wchar_t(u), A_NORMAL};
+  if (u >= 0x20 && u < 0x7F)
+    return Glyph{wchar_t(u), A_NORMAL};
+  if (u == 0 || u == 0xA0)
+    return Glyph{L' ', A_NORMAL};
+  for (const AcsGlyph &g : kAcsGlyphs)
+    if (g.unicode == u)
+      return Glyph{wchar_t(g.acs), A_ALTCHARSET};
+  return Glyph{L'?', A_NORMAL};
+}
+
+// A line-drawing character as plain ASCII, for text printed outside
+// full-screen mode where the locale is not UTF-8.
+char ascii_line(wchar_t acs) {
+  switch (acs) {
+  case 'q':
+    return '-';
+  case 'x':
+    return '|';
+  case 'l':
+  case 'k':
+  case 'm':
+  case 'j':
+  case 't':
+  case 'u':
+  case 'w':
+  case 'v':
+  case 'n':
+    return '+';
+  case '~':
+    return '.';
+  default:
+    return '#';
+  }
+}
+
 // Luminance (0-1000) of a text colour, for terminals without colours.
 int luminance(int colour) {
   const short *c = kPalette[colour & 15];
@@ -179,6 +252,12 @@ public:
 private:
   void setup_colours();
   short colour(int text_colour) const { return colours_[text_colour & 15]; }
+  // A text colour as the terminal's own colour number.
+  static int final_colour(int text_colour) {
+    return COLORS >= 256  ? cube_index(kPalette[text_colour & 15])
+           : COLORS >= 16 ? kAnsi[text_colour & 15]
+                          : kAnsi[text_colour & 15] & 7;
+  }
   int pair(uint8_t attr);
   void render(bool force = false);
   void render_too_small();
@@ -196,6 +275,7 @@ private:
 
   sim::Machine &m_;
   sim::Keyboard *kbd_ = nullptr;
+  bool utf8_ = true; // the locale's characters are UTF-8
   short colours_[16] = {};
   short pairs_[256] = {};
   short next_pair_ = 1;
@@ -204,13 +284,42 @@ private:
   bool too_small_ = false;
   int dropped_ = 0; // keys ignored while the terminal is too small
   uint64_t last_render_ = 0;
-  // Keys currently down: when their synthesised release falls due.
-  struct Held {
-    const sim::KeyDef *key;
-    uint64_t release_ms;
-  };
-  Held held_[8] = {};
+  // A terminal reports key presses, never releases. A press that the
+  // terminal's auto-repeat sent (fast and steady, after a pause) keeps the
+  // key down with a typematic make; any other press is a keystroke of its
+  // own: queued, and made only once the program has taken the one before
+  // (emptied the BIOS buffer), so that quick taps are not merged into one.
+  void press(const sim::KeyDef *k);
+  void pump();
+  void make(const sim::KeyDef *k, bool tap);
+  // The last key the terminal sent: when, and the gap before that.
+  const sim::KeyDef *last_key_ = nullptr;
+  uint64_t last_ms_ = 0, last_gap_ms_ = UINT64_MAX;
+  bool repeating_ = false;
+  // The key down on the simulated keyboard.
+  const sim::KeyDef *down_ = nullptr;
+  bool down_tap_ = false; // released once the program has taken it
+  uint64_t release_ms_ = 0;
+  unsigned made_after_ = 0; // deliveries once the make is in
+  // Reads of port 60h that found nothing new: once one follows the make,
+  // the program has read the make code (and a flush after that is the
+  // program taking the key, not a stale byte's flush).
+  unsigned idle_polls_ = 0, idle_mark_ = 0;
+  bool made_in_ = false;
+  const sim::KeyDef *queue_[16] = {};
+  size_t queued_ = 0;
+  // Auto-repeat: presses at most kRepeatGapMs apart, after a first pause
+  // of kRepeatDelayMinMs to kRepeatDelayMaxMs (terminals wait 250-660 ms
+  // and repeat every 25-50 ms; a person taps 100 ms apart at ten a second).
+  static constexpr uint64_t kRepeatGapMs = 80;
+  static constexpr uint64_t kRepeatDelayMinMs = 200;
+  static constexpr uint64_t kRepeatDelayMaxMs = 2000;
+  // A held key goes up this long after its last repeat.
   static constexpr uint64_t kHoldMs = 150;
+  // A keystroke the program does not take (a prompt that waits for
+  // another key) goes up after this long, before the keyboard's own
+  // typematic delay (500 ms).
+  static constexpr uint64_t kTapMaxMs = 400;
 };
 
 void Terminal::setup_colours() {
@@ -310,12 +419,13 @@ void Terminal::render(bool force) {
         continue;
       // A character the monochrome adapter does not show is a blank.
       const bool hidden = s.mode == 7 && !frontend::mono_look(cell.attr).shown;
-      wchar_t wc[2] = {wchar_t(hidden ? ' ' : sim::cp437_unicode(cell.ch)), 0};
+      const Glyph g = hidden ? Glyph{L' ', A_NORMAL} : glyph_of(cell.ch, utf8_);
+      wchar_t wc[2] = {g.ch, 0};
       cchar_t cc;
       attr_t a;
       short colour_pair;
       cell_attrs(s.mode, cell.attr, &a, &colour_pair);
-      setcchar(&cc, wc, a, colour_pair, nullptr);
+      setcchar(&cc, wc, a | g.attr, colour_pair, nullptr);
       mvadd_wch(r, c, &cc);
       changed = true;
     }
@@ -339,24 +449,132 @@ void Terminal::render(bool force) {
 // Full-screen mode wipes what the program left on the screen (its
 // terminate message, the last page); DOS would leave it there. The screen
 // goes out as text, trailing blanks cut, below what the shell showed.
+// On a terminal (and without NO_COLOR) the cells keep their colours, in
+// the terminal's own colour numbers: the palette set for full-screen mode
+// is gone once it has been left.
 void Terminal::print_final_screen() const {
   sim::Snapshot s = sim::snapshot(m_);
+  const char *no_color = std::getenv("NO_COLOR");
+  const bool colour =
+      isatty(STDOUT_FILENO) && !(no_color && *no_color) && has_colors();
+  const bool mono =
+      isatty(STDOUT_FILENO) && !(no_color && *no_color) && !has_colors();
+  const char *setaf = tigetstr("setaf"), *setab = tigetstr("setab");
+  const char *sgr0 = tigetstr("sgr0");
+  auto usable = [](const char *cap) {
+    return cap && cap != reinterpret_cast<char *>(-1);
+  };
+  const bool sgr = usable(sgr0) && (mono || (usable(setaf) && usable(setab)));
+  auto out = [](const char *seq) { std::fputs(seq, stdout); };
   for (int r = 1; r <= sim::Snapshot::kRows; ++r) {
-    std::string line = s.line(r);
-    while (!line.empty() && line.back() == ' ')
-      line.pop_back();
-    std::printf("%s\n", line.c_str());
+    int end = sim::Snapshot::kCols;
+    // Trailing blanks are cut where they show only the default background.
+    while (end > 0 && s.at(end, r).ch == ' ' &&
+           (!(colour || mono) || !sgr || (s.at(end, r).attr & 0x70) == 0))
+      --end;
+    int last = -1;
+    for (int c = 1; c <= end; ++c) {
+      const sim::Cell &cell = s.at(c, r);
+      if (sgr && (colour || mono) && cell.attr != last) {
+        out(sgr0);
+        if (colour) {
+          out(tiparm(setaf, final_colour(cell.attr & 15)));
+          out(tiparm(setab, final_colour((cell.attr >> 4) & 7)));
+          if (COLORS < 16 && (cell.attr & 0x08) && usable(tigetstr("bold")))
+            out(tigetstr("bold"));
+        } else {
+          attr_t a = mono_attr(cell.attr);
+          if ((a & A_REVERSE) && usable(tigetstr("rev")))
+            out(tigetstr("rev"));
+          if ((a & A_BOLD) && usable(tigetstr("bold")))
+            out(tigetstr("bold"));
+        }
+        last = cell.attr;
+      }
+      if (utf8_) {
+        out(sim::cp437_utf8(cell.ch));
+      } else {
+        const Glyph g = glyph_of(cell.ch, false);
+        std::putchar(g.attr & A_ALTCHARSET ? ascii_line(g.ch) : char(g.ch));
+      }
+    }
+    if (last >= 0)
+      out(sgr0);
+    std::putchar('\n');
   }
   std::fflush(stdout);
 }
 
-void Terminal::release_due() {
-  uint64_t now = now_ms();
-  for (Held &h : held_)
-    if (h.key && now >= h.release_ms) {
-      kbd_->break_at(m_, *h.key, m_.now_us());
-      h.key = nullptr;
+void Terminal::release_due() { pump(); }
+
+// Key down now, after the break of the key down before.
+void Terminal::make(const sim::KeyDef *k, bool tap) {
+  uint64_t t = m_.now_us();
+  unsigned sends = 0;
+  if (down_) {
+    kbd_->break_at(m_, *down_, t);
+    sends += down_->extended ? 2 : 1;
+    t += kbd_->prefix_us + 1; // after the whole break
+  }
+  kbd_->make_at(m_, *k, t);
+  sends += k->extended ? 2 : 1;
+  made_after_ = kbd_->deliveries() + sends;
+  made_in_ = false;
+  down_ = k;
+  down_tap_ = tap;
+  release_ms_ = now_ms() + (tap ? kTapMaxMs : kHoldMs);
+}
+
+void Terminal::pump() {
+  if (down_) {
+    if (!made_in_ && kbd_->deliveries() >= made_after_) {
+      made_in_ = true;
+      idle_mark_ = idle_polls_;
     }
+    const bool taken = down_tap_ && made_in_ && idle_polls_ != idle_mark_ &&
+                       kbd_->buffered(m_) == 0;
+    if (!taken && now_ms() < release_ms_)
+      return;
+    if (!queued_) {
+      kbd_->break_at(m_, *down_, m_.now_us());
+      down_ = nullptr;
+      return;
+    }
+  }
+  if (queued_) {
+    const sim::KeyDef *k = queue_[0];
+    std::memmove(queue_, queue_ + 1, --queued_ * sizeof queue_[0]);
+    make(k, true);
+  }
+}
+
+void Terminal::press(const sim::KeyDef *k) {
+  const uint64_t now = now_ms();
+  const uint64_t gap = k == last_key_ ? now - last_ms_ : UINT64_MAX;
+  if (gap > kRepeatGapMs)
+    repeating_ = false;
+  else if (!repeating_ && last_gap_ms_ >= kRepeatDelayMinMs &&
+           last_gap_ms_ <= kRepeatDelayMaxMs)
+    repeating_ = true; // the second press after the terminal's pause
+  last_key_ = k;
+  last_ms_ = now;
+  last_gap_ms_ = gap;
+  if (repeating_) {
+    if (queued_)
+      return; // the program is still behind: a repeat adds nothing
+    if (down_ == k) {
+      // A typematic make; the key stays down until the repeats stop.
+      kbd_->make_at(m_, *k, m_.now_us());
+      down_tap_ = false;
+      release_ms_ = now + kHoldMs;
+    } else {
+      make(k, false);
+    }
+    return;
+  }
+  if (queued_ < sizeof queue_ / sizeof queue_[0])
+    queue_[queued_++] = k;
+  pump();
 }
 
 void Terminal::key(int ch) {
@@ -450,30 +668,7 @@ void Terminal::key(int ch) {
   const sim::KeyDef *k = sim::key_by_name(name);
   if (!k)
     return;
-  uint64_t release = now_ms() + kHoldMs;
-  for (Held &h : held_)
-    if (h.key == k) {
-      // The terminal repeats a held key: a typematic make, release later.
-      kbd_->make_at(m_, *k, m_.now_us());
-      h.release_ms = release;
-      return;
-    }
-  // A terminal reports no releases: a different key means the one before
-  // has gone up, so its break comes before the new make.
-  uint64_t t = m_.now_us();
-  for (Held &h : held_)
-    if (h.key) {
-      kbd_->break_at(m_, *h.key, m_.now_us());
-      h.key = nullptr;
-      t = m_.now_us() + kbd_->prefix_us + 1; // after the whole break
-    }
-  kbd_->make_at(m_, *k, t);
-  for (Held &h : held_)
-    if (!h.key) {
-      h = Held{k, release};
-      return;
-    }
-  kbd_->break_at(m_, *k, m_.now_us() + kHoldMs * 1000);
+  press(k);
 }
 
 void Terminal::wait_input(int timeout_ms) {
@@ -495,6 +690,45 @@ void Terminal::wait_input(int timeout_ms) {
   m_.advance_us(0); // catch the machine's clock up with real time
 }
 
+// The terminal must be known to terminfo and able to place the cursor;
+// otherwise one line says why (ncurses would print its own and exit 1,
+// the code of T at the warning).
+bool usable_terminal() {
+  const char *term = std::getenv("TERM");
+  if (!term || !*term) {
+    std::fprintf(stderr,
+                 "korvane-sim: TERM is not set; the terminal mode "
+                 "needs the terminal's type (such as xterm-256color)\n");
+    return false;
+  }
+  int err = 0;
+  if (setupterm(term, STDOUT_FILENO, &err) != OK) {
+    if (err == 1)
+      std::fprintf(stderr,
+                   "korvane-sim: the terminal '%s' is a hardcopy terminal; "
+                   "the terminal mode needs one that can place the cursor\n",
+                   term);
+    else
+      std::fprintf(stderr,
+                   "korvane-sim: the terminal type '%s' (TERM) is unknown "
+                   "here: no terminfo description of it\n",
+                   term);
+    return false;
+  }
+  const char *cup = tigetstr("cup");
+  const bool addressable = cup && cup != reinterpret_cast<char *>(-1);
+  del_curterm(cur_term);
+  if (!addressable) {
+    std::fprintf(stderr,
+                 "korvane-sim: the terminal '%s' cannot place the cursor; the "
+                 "terminal mode needs one that can (or use --headless, "
+                 "--report)\n",
+                 term);
+    return false;
+  }
+  return true;
+}
+
 int Terminal::run() {
   std::setlocale(LC_ALL, "");
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -502,6 +736,10 @@ int Terminal::run() {
                          "(use --headless for scripted runs)\n");
     return 2;
   }
+  if (!usable_terminal())
+    return 2;
+  const char *codeset = nl_langinfo(CODESET);
+  utf8_ = codeset && std::strcmp(codeset, "UTF-8") == 0;
   kbd_ = m_.find<sim::Keyboard>();
   g_have_saved_tty = tcgetattr(STDIN_FILENO, &g_saved_tty) == 0;
   std::signal(SIGALRM, on_watchdog);
@@ -551,6 +789,7 @@ int Terminal::run() {
     setup_colours();
 
   m_.on_idle_poll = [this](sim::Machine &) {
+    ++idle_polls_;
     if (now_ms() - last_render_ >= 15)
       render();
     wait_input(20);

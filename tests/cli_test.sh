@@ -2,7 +2,8 @@
 # The front-end's command line: options, profiles, exit codes, headless
 # runs, and the terminal mode in tmux.
 set -uo pipefail
-sim="$1"
+sim="$(realpath "$1")"
+root="$(cd "$(dirname "$0")/.." && pwd)"
 tmp=$(mktemp -d)
 # A tmux server of its own: runs side by side must not share one.
 sock="korvane-cli-$$"
@@ -26,6 +27,8 @@ check "--version" test "$(code_of "$sim" --version)" = 0
 check "--version text" grep -q "System Korvane 0.9.8e" "$tmp/out"
 check "--list-profiles" test "$(code_of "$sim" --list-profiles)" = 0
 check "default listed" grep -q "^default " "$tmp/out"
+check "--list-profiles: descriptions in one column" \
+  test "$(awk 'match($0, /^[^ ]+ +/) { print RLENGTH }' "$tmp/out" | sort -u | wc -l)" = 1
 check "unknown option is 2" test "$(code_of "$sim" --frobnicate)" = 2
 
 printf '[bios]\nmodel = 0x100\n' >"$tmp/range.toml"
@@ -43,6 +46,39 @@ check "directory as profile is 2" test "$(code_of "$sim" --profile "$tmp/dir.tom
 check "directory message" grep -q "dir.toml: is a directory, not a profile file" "$tmp/err"
 check "directory given by path is 2" test "$(code_of "$sim" --profile "$tmp/" --headless)" = 2
 check "no such built-in is 2" test "$(code_of "$sim" --profile nosuch --headless)" = 2
+check "neither a file nor a built-in: one line" test "$(wc -l <"$tmp/err")" = 1
+check "neither a file nor a built-in: says both" grep -q "nosuch: neither a file nor a built-in profile" "$tmp/err"
+
+# The first profile of docs/profiles.md loads and shows its three changes.
+awk '/^Save this as/ { on = 1; next } /^then run it/ { exit }
+  on && /^    / { sub(/^    /, ""); print }' "$root/docs/profiles.md" >"$tmp/my-486.toml"
+check "first profile: exit 0" test "$(code_of "$sim" --profile "$tmp/my-486.toml" --headless --dump-each --keys C,wait:1500,Down,F10,Y)" = 0
+for shown in "Date: 06/01/94" "DOS version: 3.30" "Type: Serial"; do
+  check "first profile: $shown" grep -q "$shown" "$tmp/out"
+done
+
+# A profile file is known by being a file, whatever its name: a capture
+# copied from DOS is MYPC.TOM. Each file has its own BIOS date.
+mkdir "$tmp/names"
+for name in MYPC.TOM mypc My.TOML; do
+  printf 'inherit = "default"\n[bios]\ndate = "01/%02d/97"\n' "${#name}" >"$tmp/names/$name"
+  (cd "$tmp/names" && code_of "$sim" --profile "$name" --headless --dump-each --keys C,wait:1500,F10,Y >"$tmp/names/code")
+  check "profile file $name: exit 0" test "$(cat "$tmp/names/code")" = 0
+  check "profile file $name: its BIOS date" grep -q "Date: 01/$(printf %02d "${#name}")/97" "$tmp/out"
+done
+check "gallery of MYPC.TOM" test "$(cd "$tmp/names" && code_of "$sim" --gallery g --profile MYPC.TOM)" = 0
+check "gallery of MYPC.TOM: pictures named MYPC" test -f "$tmp/names/g/MYPC-hardware.png"
+check "gallery of nosuch is 2" test "$(code_of "$sim" --gallery "$tmp/g2" --profile nosuch)" = 2
+check "gallery of nosuch: says both" grep -q "neither a file nor a built-in profile" "$tmp/err"
+
+# --stdout FILE that cannot take the output is refused before the run,
+# as --output is.
+mkdir "$tmp/so-dir"
+for bad in "$tmp/none/so.txt" "$tmp/so-dir" /dev/full ""; do
+  check "--stdout '$bad' is 2" test "$(code_of "$sim" --headless --keys T --stdout "$bad")" = 2
+  check "--stdout '$bad': one line" test "$(wc -l <"$tmp/err")" = 1
+  check "--stdout '$bad': before the run" test ! -s "$tmp/out"
+done
 check "bad key script is 2" test "$(code_of "$sim" --headless --keys "C,Flap")" = 2
 
 # Hostile options and key scripts: refused with 2, never wrapped or run.
@@ -68,6 +104,19 @@ check "script note" grep -q "key script used up after step 2: wait:1500" "$tmp/e
 check "--help names the exit codes" sh -c "'$sim' --help | grep -q '4 when the key script runs out'"
 # The quit prompt left unanswered is no quit.
 check "F10 without Y exits 4" test "$(code_of "$sim" --headless --keys C,wait:1500,F10)" = 4
+# A picture is what a picture run is for: a script that ends on the screen
+# to picture ends with 0, quietly; one that meant to quit and did not, 4.
+check "picture run exits 0" test "$(code_of "$sim" --headless --keys C,wait:1500,F10 --format png --output "$tmp/p.png")" = 0
+check "picture run: quiet" test ! -s "$tmp/err"
+# An HTML picture's title names the machine and the page it shows.
+for case in "ibm-ps2-80|C,wait:1500,Down|Software" "default|wait:100|start-up" \
+  "default|T|end" "$tmp/names/MYPC.TOM|C,wait:1500,F10|Quit"; do
+  IFS='|' read -r prof keys page <<<"$case"
+  "$sim" --headless --profile "$prof" --keys "$keys" --format html --output "$tmp/t.html" 2>/dev/null
+  name=$(basename "${prof%.*}")
+  check "html title: $name, $page" grep -q "<title>System Korvane on $name: $page</title>" "$tmp/t.html"
+done
+check "picture run whose quit was not taken exits 4" test "$(code_of "$sim" --headless --keys C,wait:1500,Y --format html --output "$tmp/p.html")" = 4
 check "dump each" test "$("$sim" --headless --keys C,wait:1500 --dump-each 2>/dev/null | grep -c '^== ')" = 3
 "$sim" --headless --keys C,wait:1500 --format cells >"$tmp/cells" 2>/dev/null
 check "cells dump: 26 lines" test "$(wc -l <"$tmp/cells")" = 26
@@ -150,6 +199,46 @@ if command -v tmux >/dev/null; then
     sh -c "$t capture-pane -e -p -t k | grep -q \"$(printf '\033')\\[1m Memory\""
   $t kill-session -t k
 
+  # Quick taps of one key are a keystroke each; a held key (the terminal's
+  # auto-repeat: a pause, then presses at a steady fast rate) moves once,
+  # then at the program's pace, and stops when the repeats stop.
+  entries=(Hardware Software Memory Video Disk Ports IRQ CMOS Help About Network Quit)
+  caption() { $t capture-pane -p -t k | sed -n 2p | grep -o '\[[A-Za-z]*\]' | tail -1 | tr -d '[]'; }
+  moves() { # entry name -> its index
+    for i in "${!entries[@]}"; do [ "${entries[$i]}" = "$1" ] && echo "$i"; done
+  }
+  for case in "0.1 5" "0.05 5" "0.1 10" "hold 0.033 12"; do
+    # shellcheck disable=SC2086
+    set -- $case
+    $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
+    wait_for "Press <C> to continue"
+    $t send-keys -t k c
+    wait_for "\[Hardware\]"
+    sleep 0.5
+    if [ "$1" = hold ]; then
+      $t send-keys -t k Down
+      sleep 0.5
+      shift
+    fi
+    for _ in $(seq "$2"); do
+      $t send-keys -t k Down
+      sleep "$1"
+    done
+    # (taps are taken one at a time, at the program's pace)
+    [ "${case%% *}" = hold ] || wait_for "\[${entries[$2]}\]" 5
+    sleep 1
+    got=$(moves "$(caption)")
+    if [ "${case%% *}" = hold ]; then
+      check "terminal: Down held, 13 presses: one move, then at the program's pace ($got moves)" \
+        test "${got:-0}" -ge 2 -a "${got:-0}" -le 8
+      sleep 1
+      check "terminal: a held key stops with its repeats" test "$(moves "$(caption)")" = "$got"
+    else
+      check "terminal: $2 taps $1 s apart move $2 entries (moved ${got:-?})" test "$got" = "$2"
+    fi
+    $t kill-session -t k
+  done
+
   # Keys typed while the terminal is too small are dropped, and it says so.
   $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
   wait_for "Press <C> to continue"
@@ -182,6 +271,68 @@ if command -v tmux >/dev/null; then
     kill -"${sig%:*}" "$(cat "$tmp/pid")"
     check "terminal: SIG${sig%:*} ends with ${sig#*:}" wait_for "exit=${sig#*:}"
     check "terminal: SIG${sig%:*} restores echo" wait_for "^echo"
+    $t kill-session -t k
+  done
+
+  # The README's own command for a capture, word for word, from a folder
+  # laid out as the project's root, with the file named as on DOS.
+  readme_cmd=$(awk '/with the file copied over:/ { on = 1; next }
+    on && /^    [^ ]/ { sub(/^    /, ""); print; exit }' "$root/README.md")
+  check "README: the capture command found" test "$readme_cmd" = "build/korvane-sim --profile MYPC.TOM"
+  mkdir -p "$tmp/root/build"
+  ln -s "$sim" "$tmp/root/build/korvane-sim"
+  printf 'inherit = "default"\n[bios]\ndate = "07/04/96"\n' >"$tmp/root/MYPC.TOM"
+  $t new-session -d -s k -x 100 -y 30 "cd '$tmp/root' && TERM=xterm-256color $readme_cmd; echo exit=\$?; sleep 30"
+  wait_for "Press <C> to continue"
+  $t send-keys -t k c
+  check "README capture command: the captured machine" wait_for "Date: 07/04/96"
+  $t send-keys -t k F10
+  wait_for "Do you really want to quit"
+  $t send-keys -t k y
+  check "README capture command: exit 0" wait_for "exit=0"
+  $t kill-session -t k
+
+  # Terminals ncurses cannot drive, or that cannot place the cursor: one
+  # line of ours and 2, never ncurses' message and 1 (T at the warning).
+  for term in "TERM=nosuch" "-u TERM" "TERM=" "TERM=dumb"; do
+    $t new-session -d -s k -x 100 -y 30 "env $term $sim 2>$tmp/term-err; echo exit=\$?; sleep 30"
+    check "terminal ($term): exit 2" wait_for "exit=2"
+    check "terminal ($term): one line of ours" \
+      sh -c "test \$(wc -l <$tmp/term-err) = 1 && grep -q '^korvane-sim: ' $tmp/term-err"
+    $t kill-session -t k
+  done
+
+  # Without a UTF-8 locale the frame keeps its lines: the terminal's
+  # line-drawing set (shift-out, then q for a horizontal line).
+  $t new-session -d -s k -x 100 -y 30 "LANG=C LC_ALL=C TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
+  wait_for "Press <C> to continue"
+  $t send-keys -t k c
+  wait_for "\[Hardware\]"
+  check "terminal (LANG=C): frame in line drawing" \
+    sh -c "$t capture-pane -e -p -t k | sed -n 2p | grep -q \"$(printf '\016')lq$(printf '\017')\[Options\]\""
+  $t send-keys -t k F10
+  wait_for "Do you really want to quit"
+  $t send-keys -t k y
+  check "terminal (LANG=C): exit 0" wait_for "exit=0"
+  check "terminal (LANG=C): final screen in ASCII lines" wait_for " +----------------------------------------------------------------+$"
+  $t kill-session -t k
+
+  # The final screen left in the terminal keeps its colours (the panel's
+  # blue background), unless NO_COLOR is set.
+  for nc in "" "NO_COLOR=1"; do
+    $t new-session -d -s k -x 100 -y 30 "env $nc TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
+    wait_for "Press <C> to continue"
+    $t send-keys -t k c
+    wait_for "\[Hardware\]"
+    $t send-keys -t k F10
+    wait_for "Do you really want to quit"
+    $t send-keys -t k y
+    wait_for "exit=0"
+    if [ -z "$nc" ]; then
+      check "terminal: final screen in colour" sh -c "$t capture-pane -e -p -t k | grep -q '48;5;19m'"
+    else
+      check "terminal (NO_COLOR): final screen plain" sh -c "! $t capture-pane -e -p -t k | grep -q '$(printf '\033')\\['"
+    fi
     $t kill-session -t k
   done
 

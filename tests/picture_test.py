@@ -80,8 +80,7 @@ def run(sim, *args):
 
 
 # The key scripts end on the screen to picture, with the program still
-# waiting for keys: the run ends with the code for a used-up script.
-SCRIPT_USED_UP = 4
+# waiting for keys: a picture run ends with 0 all the same.
 
 
 def png_rgb(path):
@@ -179,7 +178,7 @@ def test_png_cells(t, sim, font16, tmp, profiles):
         cells = cells_of(run(sim, *base, "--format", "cells").stdout)
         png = os.path.join(tmp, "screen.png")
         p = run(sim, *base, "--format", "png", "--output", png)
-        t.check(name + ": png written", p.returncode == SCRIPT_USED_UP, p.stderr)
+        t.check(name + ": png written", p.returncode == 0, p.stderr)
         if p.returncode:
             continue
         h = 14 if mode == 7 else 16
@@ -362,7 +361,7 @@ def test_html(t, sim, tmp):
     text = run(sim, *base).stdout.split("== end\n", 1)[1]
     out = os.path.join(tmp, "screen.html")
     p = run(sim, *base, "--format", "html", "--output", out)
-    t.check("html written", p.returncode == SCRIPT_USED_UP, p.stderr)
+    t.check("html written", p.returncode == 0, p.stderr)
     page = open(out, encoding="utf-8").read()
     pre = re.search(r"<pre>(.*)</pre>", page, re.S)
     t.check("html has a pre block", pre is not None)
@@ -397,7 +396,7 @@ def test_dump_each(t, sim, tmp):
     os.mkdir(d)
     p = run(sim, "--headless", "--keys", "C,wait:1500,Down", "--dump-each",
             "--format", "png", "--output", os.path.join(d, "shot.png"))
-    t.check("dump-each png written", p.returncode == SCRIPT_USED_UP, p.stderr)
+    t.check("dump-each png written", p.returncode == 0, p.stderr)
     t.check("dump-each file names", sorted(os.listdir(d)) ==
             ["shot-01.png", "shot-02.png", "shot-03.png", "shot-end.png"],
             str(sorted(os.listdir(d))))
@@ -414,8 +413,10 @@ def test_gallery(t, sim, tmp, profiles):
     links = re.findall(r'<a href="([^"]+)"><img src="([^"]+)"', index)
     t.check("gallery: a picture per menu entry", len(links) >= 12, str(links))
     t.check("gallery: the Hardware and Quit pictures",
-            ("default-hardware.png", "default-hardware-small.png") in links
-            and ("default-quit.png", "default-quit-small.png") in links)
+            ("default-hardware.html", "default-hardware-small.png") in links
+            and ("default-quit.html", "default-quit-small.png") in links)
+    t.check("gallery: the full pictures linked",
+            'href="default-hardware.png"' in index)
     t.check("gallery: every link is there", all(
         os.path.exists(os.path.join(d, f)) for pair in links for f in pair))
     with open(os.path.join(profiles, "default.toml"), "rb") as f:
@@ -423,7 +424,7 @@ def test_gallery(t, sim, tmp, profiles):
     t.check("gallery: the row header has the description",
             "<b>default</b>" + html.escape(desc) in index)
     w, h, _ = png_rgb(os.path.join(d, "default-hardware-small.png"))
-    t.check("gallery: thumbnail size", (w, h) == (160, 100), "%dx%d" % (w, h))
+    t.check("gallery: thumbnail size", (w, h) == (320, 200), "%dx%d" % (w, h))
 
 
 def main():

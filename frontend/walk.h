@@ -1,0 +1,54 @@
+// The walk through every page of a machine that the gallery and the report
+// share: one headless run with a fixed key script.
+#ifndef KORVANE_FRONTEND_WALK_H
+#define KORVANE_FRONTEND_WALK_H
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/screen.h"
+
+namespace frontend {
+
+// The menu entries from Hardware down.
+struct MenuEntry {
+  const char *name, *slug;
+};
+extern const MenuEntry kMenuEntries[];
+extern const int kMenuEntryCount;
+
+struct PageScreen {
+  int entry;  // index into kMenuEntries
+  int screen; // 0: the page's first; 1, 2: its further screens
+  sim::Snapshot shot;
+};
+
+struct MachineWalk {
+  std::string label, description;
+  std::string problem;   // why the walk did not end at the quit prompt
+  sim::Snapshot warning; // the start-up warning
+  // The Windows warning, on machines where Windows runs.
+  bool windows = false;
+  sim::Snapshot windows_warning;
+  std::vector<PageScreen> screens; // in menu order
+};
+
+// Walks the machine --profile names (see load_profile; with builtin, the
+// built-in profile of that name): past the warnings, Down to each menu
+// entry in turn with two Page Downs after each (a page that asks for Page
+// Down shows its further screens), Y at the quit prompt. Throws
+// sim::ProfileError.
+MachineWalk walk_machine(const std::string &profile, bool builtin = false);
+
+// The name in the panel's caption ("Hardware" of "[Hardware]───").
+std::string caption_of(const sim::Snapshot &s);
+
+// A whole machine as one file: format text, md or html. Returns the exit
+// code (0; 1 when the walk did not end at the quit prompt; 2 for a
+// profile or output it cannot use).
+int run_report(const std::string &profile, const std::string &format,
+               const std::string &output);
+
+} // namespace frontend
+
+#endif

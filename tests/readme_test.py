@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Every command block of README.md, run as a new user would: in a fresh
+copy of the source tree (the working tree's files, a repository of their
+own), in the README's order, from the copy's root. Each must end with
+exit code 0 and no error-looking line on standard error.
+
+How each block is run is in BLOCKS below; a block the README gains or
+changes without a line there fails the test, so that none goes untried.
+Blocks for the terminal run in tmux (C at the warning, then F10 and Y).
+Where a block cannot run here as it stands, BLOCKS says why and what is
+checked instead; with --all the slow ones run too (scripts/install-deps
+itself, a longer fuzzing session, the DOSBox benchmark).
+
+usage: readme_test.py SOURCE-DIR [--all]
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+JOBS = "6"  # what "$(nproc)" gives in the copy (a shared machine)
+ERROR_LINE = re.compile(r"(?i)\b(error|fail(ed|s)?|cannot|used up|warning)\b")
+
+# block (its lines joined by newlines) -> how it is run:
+#   run       as it stands, with bash
+#   terminal  as it stands, in tmux: C at the warning, F10, Y, exit 0
+#   stubbed   as it stands, with the named stand-ins (see STUBS)
+#   all       only with --all; else the scripts it names are checked
+#   dos       a DOS command: the files it needs must be built
+BLOCKS = [
+    ('scripts/install-deps && cmake -S . -B build && cmake --build build '
+     '-j"$(nproc)" && build/korvane-sim', "terminal", ["install-deps"]),
+    ("scripts/install-deps && scripts/test", "suite", []),
+    ("KORVANE_FUZZ_SECONDS=600 scripts/fuzz", "all", []),
+    ("build/korvane-sim --headless --keys C,wait:1500,Down --format png "
+     "--output software.png\n"
+     "build/korvane-sim --headless --keys C,wait:1500,Down --format html "
+     "--output software.html", "run", []),
+    ("build/korvane-sim --gallery gallery && xdg-open gallery/index.html",
+     "stubbed", ["xdg-open"]),
+    ("build/korvane-sim --report --output default.txt\n"
+     "build/korvane-sim --report --profile ibm-ps2-80 --format html "
+     "--output ps2.html\n"
+     "build/korvane-sim --report --format md", "run", []),
+    ('dosbox -c "mount c build/platform/dos" -c "c:" -c "KORVANE"', "dos",
+     ["build/platform/dos/KORVANE.COM"]),
+    ("scripts/dist", "run", []),
+    ("KCAPTURE > MYPC.TOM", "dos", ["build/platform/dos/KCAPTURE.COM"]),
+    ("build/korvane-sim --profile MYPC.TOM", "terminal", ["MYPC.TOM"]),
+    ("bench/idle.py build/korvane-sim 10", "run", []),
+    ("bench/dos.sh", "all", []),
+    ("build/korvane-sim --gallery gallery", "run", []),
+]
+
+# What each file a block makes must be, once it has run.
+MAKES = {
+    "software.png": b"\x89PNG",
+    "software.html": b"<!DOCTYPE html>",
+    "gallery/index.html": b"<!DOCTYPE html>",
+    "default.txt": b"System Korvane 0.9.8e on default",
+    "ps2.html": b"<!DOCTYPE html>",
+    "build/dist/KORVANE.ZIP": b"PK",
+}
+
+
+def readme_blocks(path):
+    """The indented code blocks (fenced ones show screens, not commands)."""
+    lines = open(path, encoding="utf-8").read().split("\n")
+    blocks, cur, fence = [], None, False
+    for i, line in enumerate(lines):
+        if line.startswith("```"):
+            fence = not fence
+            continue
+        if not fence and line.startswith("    ") and (
+                cur is not None or i == 0 or not lines[i - 1].strip()):
+            cur = (cur or []) + [line[4:]]
+            continue
+        if cur:
+            blocks.append("\n".join(cur))
+        cur = None
+    if cur:
+        blocks.append("\n".join(cur))
+    return blocks
+
+
+class Test:
+    def __init__(self):
+        self.failures = 0
+
+    def check(self, what, ok, detail=""):
+        print("%s: %s" % ("ok" if ok else "FAIL", what))
+        if not ok:
+            self.failures += 1
+            if detail:
+                print("  " + str(detail).strip().replace("\n", "\n  ")[-3000:])
+        return ok
+
+
+def fresh_copy(src, dest):
+    """The working tree's files (tracked and new, not ignored) in a
+    repository of their own, as a clone would have them."""
+    names = subprocess.run(
+        ["git", "-C", src, "ls-files", "-z", "--cached", "--others",
+         "--exclude-standard"], capture_output=True, check=True).stdout
+    for name in sorted(set(names.decode().split("\0")) - {""}):
+        s = os.path.join(src, name)
+        if os.path.isfile(s) and not os.path.islink(s):
+            d = os.path.join(dest, name)
+            os.makedirs(os.path.dirname(d), exist_ok=True)
+            shutil.copy2(s, d)
+    env = dict(os.environ, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@t",
+               GIT_COMMITTER_NAME="t", GIT_COMMITTER_EMAIL="t@t")
+    for cmd in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "copy"]):
+        subprocess.run(["git", "-C", dest] + cmd, check=True, env=env)
+
+
+def install_deps_stand_in(copy):
+    """scripts/install-deps as a check that what it installs is installed
+    (installing needs the network and root; --all runs the real one)."""
+    script = os.path.join(copy, "scripts", "install-deps")
+    text = open(script).read()
+    packages = " ".join(re.search(r"packages=\((.*?)\)", text, re.S)
+                        .group(1).split())
+    with open(script, "w") as f:
+        f.write("#!/bin/sh\nfor p in %s; do\n"
+                "  dpkg-query -W -f='${Status}\\n' \"$p\" 2>/dev/null |"
+                " grep -q 'install ok installed' ||"
+                " { echo \"install-deps: $p is not installed\" >&2; exit 1; }\n"
+                "done\n" % packages)
+
+
+def stub_dir(tmp):
+    """xdg-open as a stand-in that only checks the file it is to open."""
+    d = os.path.join(tmp, "stubs")
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, "xdg-open"), "w") as f:
+        f.write("#!/bin/sh\ntest -s \"$1\" || { echo \"xdg-open: no $1\" >&2;"
+                " exit 2; }\n")
+    os.chmod(os.path.join(d, "xdg-open"), 0o755)
+    return d
+
+
+def env_for(tmp):
+    env = dict(os.environ, OMP_NUM_THREADS=JOBS, TERM="xterm-256color")
+    env["PATH"] = stub_dir(tmp) + os.pathsep + env["PATH"]
+    env.pop("NO_COLOR", None)
+    return env
+
+
+def run_block(t, block, copy, env):
+    p = subprocess.run(["bash", "-e", "-c", block], cwd=copy, env=env,
+                       capture_output=True, text=True, timeout=600)
+    bad = [line for line in p.stderr.splitlines() if ERROR_LINE.search(line)]
+    t.check("%r exits 0" % block, p.returncode == 0,
+            "exit %d\n%s" % (p.returncode, p.stderr))
+    t.check("%r: no error-looking line" % block, not bad, "\n".join(bad))
+
+
+def terminal_block(t, block, copy, env, tmp):
+    sock = "korvane-readme-%d" % os.getpid()
+    tmux = ["tmux", "-L", sock]
+    log = os.path.join(tmp, "terminal.log")
+    cmd = "cd '%s' && { %s; } 2>'%s'; echo exit=$?; sleep 60" % (
+        copy, block, log)
+    subprocess.run(tmux + ["new-session", "-d", "-s", "r", "-x", "100", "-y",
+                           "30", cmd], env=env, check=True)
+
+    def wait_for(text, seconds):
+        end = time.time() + seconds
+        while time.time() < end:
+            pane = subprocess.run(tmux + ["capture-pane", "-p", "-t", "r"],
+                                  capture_output=True, text=True).stdout
+            if text in pane:
+                return True
+            if "exit=" in pane and text != "exit=0":
+                return False
+            time.sleep(0.2)
+        return False
+
+    try:
+        # (the first block builds the program first)
+        ok = t.check("%r: the warning" % block,
+                     wait_for("Press <C> to continue", 600))
+        if ok:
+            subprocess.run(tmux + ["send-keys", "-t", "r", "c"])
+            ok = t.check("%r: the Hardware page" % block,
+                         wait_for("[Hardware]", 10))
+        if ok:
+            subprocess.run(tmux + ["send-keys", "-t", "r", "F10"])
+            wait_for("Do you really want to quit", 10)
+            subprocess.run(tmux + ["send-keys", "-t", "r", "y"])
+            t.check("%r exits 0" % block, wait_for("exit=0", 20),
+                    open(log).read() if os.path.exists(log) else "")
+        if os.path.exists(log):
+            bad = [line for line in open(log).read().splitlines()
+                   if ERROR_LINE.search(line)]
+            t.check("%r: no error-looking line" % block, not bad,
+                    "\n".join(bad))
+    finally:
+        subprocess.run(tmux + ["kill-server"], capture_output=True)
+
+
+def scripts_named(t, block, copy):
+    for word in re.findall(r"(?:scripts|bench)/[\w.-]+", block):
+        path = os.path.join(copy, word)
+        t.check("%r: %s is there and runs" % (block, word),
+                os.access(path, os.X_OK))
+        if path.endswith(".py"):
+            continue
+        p = subprocess.run(["bash", "-n", path], capture_output=True, text=True)
+        t.check("%r: %s parses" % (block, word), p.returncode == 0, p.stderr)
+
+
+def main():
+    src = os.path.abspath(sys.argv[1])
+    everything = "--all" in sys.argv[2:]
+    t = Test()
+    blocks = readme_blocks(os.path.join(src, "README.md"))
+    known = [b for b, _, _ in BLOCKS]
+    for b in blocks:
+        t.check("README block known to this test: %r" % b, b in known)
+    for b in known:
+        t.check("block still in the README: %r" % b, b in blocks)
+    if t.failures:
+        return 1
+    with tempfile.TemporaryDirectory() as tmp:
+        copy = os.path.join(tmp, "korvane")
+        os.mkdir(copy)
+        fresh_copy(src, copy)
+        if not everything:
+            install_deps_stand_in(copy)
+        env = env_for(tmp)
+        for block, how, needs in BLOCKS:
+            if how == "all" and everything:
+                how = "run"
+            if how == "terminal":
+                if "MYPC.TOM" in needs:
+                    # What KCAPTURE wrote on DOS, copied over.
+                    shutil.copy(os.path.join(copy, "profiles", "dosbox.toml"),
+                                os.path.join(copy, "MYPC.TOM"))
+                terminal_block(t, block, copy, env, tmp)
+            elif how in ("run", "stubbed"):
+                run_block(t, block, copy, env)
+            elif how in ("all", "suite"):
+                # scripts/test runs this test; the others take long.
+                scripts_named(t, block, copy)
+            elif how == "dos":
+                for need in needs:
+                    t.check("%r: %s built" % (block, need),
+                            os.path.isfile(os.path.join(copy, need)))
+        for name, start in MAKES.items():
+            path = os.path.join(copy, name)
+            t.check("made %s" % name, os.path.isfile(path) and
+                    open(path, "rb").read(len(start)) == start)
+    print("all passed" if not t.failures else "%d failed" % t.failures)
+    return 1 if t.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
