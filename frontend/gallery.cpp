@@ -174,15 +174,21 @@ Row row_of(const MachineWalk &w) {
 
 // Whether two screens look the same, the clock at the right of the status
 // bar (which each profile sets) aside: a blank shows its background only.
+// A monochrome screen (mode 7) and a colour one are the same page when
+// their characters are: the program writes the monochrome form of the
+// same attributes there.
 bool looks_the_same(const sim::Snapshot &a, const sim::Snapshot &b) {
   auto blank = [](uint8_t ch) {
     return ch == 0x20 || ch == 0x00 || ch == 0xFF;
   };
+  const bool text_only = (a.mode == 7) != (b.mode == 7);
   for (int r = 1; r <= sim::Snapshot::kRows; ++r)
     for (int c = 1; c <= (r == sim::Snapshot::kRows ? 53 : 80); ++c) {
       const sim::Cell &x = a.at(c, r), &y = b.at(c, r);
-      if (blank(x.ch) && blank(y.ch) ? (x.attr & 0x70) != (y.attr & 0x70)
-                                     : !(x == y))
+      if (blank(x.ch) && blank(y.ch)
+              ? !text_only && (x.attr & 0x70) != (y.attr & 0x70)
+          : text_only ? x.ch != y.ch
+                      : !(x == y))
         return false;
     }
   return true;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 
 #include "frontend/options.h"
@@ -103,8 +104,15 @@ int main(int argc, char **argv) {
   bool headless = false, profile_given = false, report = false;
   bool stdout_given = false;
   sim::RunOptions opts;
+  // Every option counts once; one given twice would silently replace the
+  // first, so it is refused.
+  std::set<std::string> given;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a.rfind("--", 0) == 0 && !given.insert(a).second) {
+      std::fprintf(stderr, "korvane-sim: %s given twice\n", a.c_str());
+      return 2;
+    }
     auto value = [&]() -> const char * {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "korvane-sim: %s needs a value\n", a.c_str());
@@ -176,8 +184,40 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
+  // Options the chosen run would ignore are refused: the gallery takes
+  // only --profile, the report --profile, --format and --output, and the
+  // run's timings and dumps belong to a headless run.
+  auto refuse = [&](const char *mode, std::initializer_list<const char *> ok) {
+    for (const std::string &g : given) {
+      bool fine = g == mode;
+      for (const char *o : ok)
+        fine = fine || g == o;
+      if (!fine) {
+        std::fprintf(stderr, "korvane-sim: %s does not take %s\n", mode,
+                     g.c_str());
+        return true;
+      }
+    }
+    return false;
+  };
+  if (!gallery.empty() && refuse("--gallery", {"--profile"}))
+    return 2;
+  if (report && refuse("--report", {"--profile", "--format", "--output"}))
+    return 2;
   if (!keys.empty() && !headless) {
     std::fprintf(stderr, "korvane-sim: --keys needs --headless\n");
+    return 2;
+  }
+  if (!headless && gallery.empty() && !report)
+    for (const char *o : {"--dump-each", "--press-ms", "--settle-ms",
+                          "--idle-ms", "--limit-ms", "--format"})
+      if (given.count(o) && !(std::strcmp(o, "--format") == 0 &&
+                              (format == "png" || format == "html"))) {
+        std::fprintf(stderr, "korvane-sim: %s needs --headless\n", o);
+        return 2;
+      }
+  if (given.count("--output") && output.empty()) {
+    std::fprintf(stderr, "korvane-sim: --output needs a file name\n");
     return 2;
   }
   if (!gallery.empty())

@@ -86,9 +86,34 @@ for bad in "--idle-ms -1" "--idle-ms 4294967296" "--press-ms 4294967296" \
   "--press-ms 0" "--settle-ms +5" "--press-ms 1e3" "--limit-ms 0" \
   "--keys C,hold:C:0" "--keys C,wait:-1" "--keys C,wait:99999999999999999999" \
   "--keys C,hold:Down:5000 --limit-ms 3000"; do
+  case $bad in --keys*) args=$bad ;; *) args="--keys T $bad" ;; esac
   # shellcheck disable=SC2086
-  check "refused: $bad" test "$(code_of "$sim" --headless --keys T $bad)" = 2
+  check "refused: $bad" test "$(code_of "$sim" --headless $args)" = 2
+  check "refused for its value: $bad" test "$(grep -c "given twice" "$tmp/err")" = 0
 done
+# An option given twice, or one the run would ignore, is refused in one
+# line; none of them runs.
+while IFS='|' read -r args message; do
+  args=${args//TMP/$tmp}
+  # shellcheck disable=SC2086
+  check "refused: $args" test "$(code_of "$sim" $args)" = 2
+  check "refused in one line: $args" test "$(wc -l <"$tmp/err")" = 1
+  check "refused, saying why: $args" grep -qF -- "$message" "$tmp/err"
+done <<'EOF'
+--headless --keys C,F10,Y --keys T|--keys given twice
+--profile default --profile dosbox --headless --keys T|--profile given twice
+--headless --headless --keys T|--headless given twice
+--gallery TMP/g --headless --keys T|--gallery does not take --headless
+--gallery TMP/g --limit-ms 5|--gallery does not take --limit-ms
+--report --keys T|--report does not take --keys
+--report --stdout TMP/out.txt|--report does not take --stdout
+--dump-each|--dump-each needs --headless
+--limit-ms 5|--limit-ms needs --headless
+--format cells|--format needs --headless
+--headless --keys T --output|--output needs a value
+EOF
+check "empty --output is 2" test "$(code_of "$sim" --headless --keys T --output "")" = 2
+check "empty --output message" grep -qF -- "--output needs a file name" "$tmp/err"
 check "time limit is 3" test "$(code_of "$sim" --headless --keys C,wait:3000 --limit-ms 3500 --idle-ms 100000)" = 3
 check "time limit note" grep -q "run stopped: virtual time limit reached" "$tmp/err"
 # A profile may not answer the program's exit: refused, not a hang.

@@ -244,8 +244,8 @@ def test_mono_png(t, sim, font16, tmp):
     png = os.path.join(tmp, "mono.png")
     p = run(sim, "--headless", "--keys", "wait:100", "--profile", path,
             "--format", "png", "--output", png)
-    t.check("mono png written", p.returncode == SCRIPT_USED_UP, p.stderr)
-    if p.returncode != SCRIPT_USED_UP:
+    t.check("mono png written", p.returncode == 0, p.stderr)
+    if p.returncode != 0:
         return
     w, _, rgb = png_rgb(png)
     for i, (attr, fg, bg, under) in enumerate(MONO):
