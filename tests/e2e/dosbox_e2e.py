@@ -16,7 +16,7 @@ comes back through DOS's errorlevel into a file of the mounted folder.
 After each step the run waits until the screen has settled on the expected
 one (or stays different, or a timeout passes).
 
-Scenarios run in a pool of worker processes, as many as the processors
+Scenarios run in a pool of worker processes, two for each processor
 this process may run on. A failing scenario prints what differs and writes
 the two screens side by side as a PNG.
 
@@ -449,11 +449,14 @@ def main():
     ap.add_argument("--keep-going", action="store_true",
                     help="after a step that differs, go on with the next")
     ap.add_argument("--jobs", type=int, default=None,
-                    help="worker processes (default: one per processor)")
+                    help="worker processes (default: two per processor)")
     args = ap.parse_args()
 
     cpus = len(os.sched_getaffinity(0))
-    args.jobs = args.jobs or cpus
+    # A scenario mostly waits (keys held, screens settling): its emulator
+    # takes about a third of a processor, so two workers per processor
+    # keep them busy without slowing the emulators down.
+    args.jobs = args.jobs or 2 * cpus
     # On few processors the emulators run slower than they would alone:
     # longer timeouts there.
     args.slow = 1.0 if cpus >= 4 else 2.0
@@ -492,8 +495,9 @@ def main():
         return 77
 
     t0 = time.monotonic()
-    print("e2e: %d scenarios, %d workers on %d processors"
-          % (len(todo), min(args.jobs, len(todo)), cpus), flush=True)
+    print("e2e: %d scenarios, %d workers on %d processors (load %.1f)"
+          % (len(todo), min(args.jobs, len(todo)), cpus, os.getloadavg()[0]),
+          flush=True)
     failed, xfailed, xpassed = [], [], []
     with concurrent.futures.ProcessPoolExecutor(
             max_workers=min(args.jobs, len(todo))) as pool:

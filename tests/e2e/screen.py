@@ -171,19 +171,32 @@ class Look:
                 continue
             seen.add(a)
             on, off = self.full[a], self.blank[a]
-            bits = []
+            if on == off:  # invisible: every character looks blank
+                if pix == off:
+                    return 0x20, a
+                continue
+            # The glyph's bits where the attribute's text and background
+            # pixels differ (care); elsewhere (an underline) any bit fits.
+            bits, care = [], []
             for row, r_on, r_off in zip(pix, on, off):
-                b = 0
+                b = m = 0
                 for x in range(self.cw):
                     p = row[x * 3:x * 3 + 3]
-                    if p == r_on[x * 3:x * 3 + 3] and p != r_off[x * 3:x * 3 + 3]:
-                        b |= 1 << x
+                    if r_on[x * 3:x * 3 + 3] != r_off[x * 3:x * 3 + 3]:
+                        m |= 1 << x
+                        if p == r_on[x * 3:x * 3 + 3]:
+                            b |= 1 << x
                 bits.append(b)
-            for c in self.by_bits.get(tuple(bits), ()):
+                care.append(m)
+            full = (1 << self.cw) - 1
+            if all(m == full for m in care):
+                chars = self.by_bits.get(tuple(bits), ())
+            else:
+                chars = [c for c, g in enumerate(self.glyphs)
+                         if all(r & m == b for r, m, b in zip(g, care, bits))]
+            for c in chars:
                 if self.render(c, a) == pix:
                     return c, a
-            if on == off and pix == off:
-                return 0x20, a
         return None
 
 
