@@ -424,10 +424,11 @@ def run_scenario(args, sc):
 
 
 def worker(args, sc):
+    t0 = time.monotonic()
     try:
         return run_scenario(args, sc)
     except Exception as e:  # an emulator or tool that broke: a failure
-        return ["%s: %s" % (type(e).__name__, e)], [], 0.0
+        return ["%s: %s" % (type(e).__name__, e)], [], time.monotonic() - t0
 
 
 def cost(sc):
@@ -505,7 +506,11 @@ def main():
                    for sc in sorted(todo, key=cost, reverse=True)}
         for fut in concurrent.futures.as_completed(futures):
             sc = futures[fut]
-            failures, notes, secs = fut.result()
+            try:
+                failures, notes, secs = fut.result()
+            except Exception as e:  # the worker process itself died
+                failures, notes, secs = ["worker: %s: %s" % (
+                    type(e).__name__, e)], [], 0.0
             for n in notes:
                 print("%s: %s" % (sc["name"], n))
             if failures and sc["xfail"]:
