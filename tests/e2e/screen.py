@@ -36,7 +36,8 @@ def learn_pokes(segment):
     attribute."""
     lines = []
     for ch in range(256):
-        lines.append("poke %04X:%04X %02X" % (segment, (GLYPH_AT + ch) * 2, ch))
+        lines.append("poke %04X:%04X %02X"
+                     % (segment, (GLYPH_AT + ch) * 2, ch))
     for a in range(256):
         off = (FULL_AT + a) * 2
         lines.append("poke %04X:%04X DB" % (segment, off))
@@ -125,7 +126,7 @@ class Look:
             rows = []
             for bits, on, off in zip(self.glyphs[ch], full, blank):
                 rows.append(b"".join(
-                    on[x * 3:x * 3 + 3] if bits >> x & 1 else off[x * 3:x * 3 + 3]
+                    (on if bits >> x & 1 else off)[x * 3:x * 3 + 3]
                     for x in range(self.cw)))
             cell = self._cache[key] = tuple(rows)
         return cell

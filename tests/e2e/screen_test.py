@@ -82,8 +82,10 @@ def page_grid():
              for x in range(COLS)] for y in range(ROWS)]
 
 
-MACHINES = {"vga 8x16": Machine(8, 16, False), "ega 8x14": Machine(8, 14, False),
-            "cga 8x8": Machine(8, 8, False), "vga 9x16": Machine(9, 16, False),
+MACHINES = {"vga 8x16": Machine(8, 16, False),
+            "ega 8x14": Machine(8, 14, False),
+            "cga 8x8": Machine(8, 8, False),
+            "vga 9x16": Machine(9, 16, False),
             "mda 9x14": Machine(9, 14, True)}
 
 
