@@ -22,7 +22,7 @@ status=0
 python3 tests/e2e/dosbox_e2e.py --com "$com" --helpers "$build/platform/dos" \
   --sim "$build/korvane-sim" --work "$work" "$@" | tee "$work/log" || status=$?
 end=$(date +%s.%N)
-n=$(sed -n 's/^e2e: \([0-9]*\) scenarios,.*workers.*/\1/p' "$work/log")
+n=$(sed -n 's/^e2e: \([0-9]*\) scenarios,.*/\1/p' "$work/log")
 awk -v s="$start" -v e="$end" -v n="${n:-0}" -v p="$(nproc)" 'BEGIN {
   printf "end-to-end run: %.1f s wall, %d scenarios, %d processors\n", e - s, n, p }'
 exit $status

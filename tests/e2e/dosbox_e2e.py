@@ -16,8 +16,8 @@ comes back through DOS's errorlevel into a file of the mounted folder.
 After each step the run waits until the screen has settled on the expected
 one (or stays different, or a timeout passes).
 
-Scenarios run in a pool of worker processes, two for each processor
-this process may run on. A failing scenario prints what differs and writes
+Scenarios run in a pool of worker processes, as many at once as the
+processors this process may run on bear (LOAD). A failing scenario prints what differs and writes
 the two screens side by side as a PNG.
 
 Exit status: 0 all scenarios passed (those marked xfail aside), 1 a
@@ -46,6 +46,9 @@ from screen import COLS, ROWS  # noqa: E402
 
 PRESS_S = 0.100       # how long a key is held, as the simulated PC does
 BACKENDS = {"dosbox": "dosbox", "dosbox-x": "dosboxx"}
+# Processors one scenario keeps busy, as measured: DOSBox 0.74 mostly waits
+# for keys and screens, DOSBox-X's wasm build runs without pause.
+LOAD = {"dosbox": 0.4, "dosbox-x": 1.0}
 # The simulated PC's profile of an emulator's default machine.
 DEFAULT_PROFILE = {"dosbox": "dosbox", "dosbox-x": "dosbox"}
 
@@ -436,6 +439,27 @@ def cost(sc):
     return len(sc["keys"].split(",")) + (10 if sc["capture"] else 0)
 
 
+def verdict(sc, outcome, results):
+    """Prints how a scenario ended and files it under results."""
+    failures, notes, secs = outcome
+    for n in notes:
+        print("%s: %s" % (sc["name"], n))
+    if failures and sc["xfail"]:
+        text = "expected to fail until mended (%s)" % sc["xfail"]
+        results["xfailed"].append((sc, failures))
+    elif failures:
+        text = "FAIL"
+        results["failed"].append((sc, failures))
+    elif sc["xfail"]:
+        text = "ok, though marked to fail (%s): drop the mark" % sc["xfail"]
+        results["xpassed"].append(sc)
+    else:
+        text = "ok"
+    print("%s [%s %s]: %s (%d steps, %.1f s)" % (
+        sc["name"], sc["emulator"], sc["machine"], text,
+        len(sc["keys"].split(",")), secs), flush=True)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--com", required=True, help="KORVANE.COM")
@@ -450,14 +474,15 @@ def main():
     ap.add_argument("--keep-going", action="store_true",
                     help="after a step that differs, go on with the next")
     ap.add_argument("--jobs", type=int, default=None,
-                    help="worker processes (default: two per processor)")
+                    help="at most this many scenarios at once (default: as "
+                         "many as the processors bear, see LOAD)")
     args = ap.parse_args()
 
     cpus = len(os.sched_getaffinity(0))
-    # A scenario mostly waits (keys held, screens settling): its emulator
-    # takes about a third of a processor, so two workers per processor
-    # keep them busy without slowing the emulators down.
-    args.jobs = args.jobs or 2 * cpus
+    # Scenarios start while the processors they keep busy (LOAD) fit in
+    # one and a half times the processors this process may use: a
+    # scenario mostly waits for keys and screens.
+    args.capacity = 1.5 * cpus
     # On few processors the emulators run slower than they would alone:
     # longer timeouts there.
     args.slow = 1.0 if cpus >= 4 else 2.0
@@ -496,38 +521,36 @@ def main():
         return 77
 
     t0 = time.monotonic()
-    print("e2e: %d scenarios, %d workers on %d processors (load %.1f)"
-          % (len(todo), min(args.jobs, len(todo)), cpus, os.getloadavg()[0]),
-          flush=True)
-    failed, xfailed, xpassed = [], [], []
-    with concurrent.futures.ProcessPoolExecutor(
-            max_workers=min(args.jobs, len(todo))) as pool:
-        futures = {pool.submit(worker, args, sc): sc
-                   for sc in sorted(todo, key=cost, reverse=True)}
-        for fut in concurrent.futures.as_completed(futures):
-            sc = futures[fut]
-            try:
-                failures, notes, secs = fut.result()
-            except Exception as e:  # the worker process itself died
-                failures, notes, secs = ["worker: %s: %s" % (
-                    type(e).__name__, e)], [], 0.0
-            for n in notes:
-                print("%s: %s" % (sc["name"], n))
-            if failures and sc["xfail"]:
-                verdict = "expected to fail until mended (%s)" % sc["xfail"]
-                xfailed.append((sc, failures))
-            elif failures:
-                verdict = "FAIL"
-                failed.append((sc, failures))
-            elif sc["xfail"]:
-                verdict = "ok, though marked to fail (%s): drop the mark" % (
-                    sc["xfail"])
-                xpassed.append(sc)
-            else:
-                verdict = "ok"
-            print("%s [%s %s]: %s (%d steps, %.1f s)" % (
-                sc["name"], sc["emulator"], sc["machine"], verdict,
-                len(sc["keys"].split(",")), secs), flush=True)
+    workers = min(len(todo), args.jobs or len(todo))
+    print("e2e: %d scenarios, up to %d at once on %d processors (load %.1f)"
+          % (len(todo), workers, cpus, os.getloadavg()[0]), flush=True)
+    results = {"failed": [], "xfailed": [], "xpassed": []}
+    pending = sorted(todo, key=cost, reverse=True)
+    running, busy = {}, 0.0
+    with concurrent.futures.ProcessPoolExecutor(max_workers=workers) as pool:
+        while pending or running:
+            while pending and len(running) < workers:
+                fits = [sc for sc in pending
+                        if busy + LOAD[sc["emulator"]] <= args.capacity]
+                if not fits and running:
+                    break
+                sc = (fits or pending)[0]
+                pending.remove(sc)
+                busy += LOAD[sc["emulator"]]
+                running[pool.submit(worker, args, sc)] = sc
+            done, _ = concurrent.futures.wait(
+                running, return_when=concurrent.futures.FIRST_COMPLETED)
+            for fut in done:
+                sc = running.pop(fut)
+                busy -= LOAD[sc["emulator"]]
+                try:
+                    outcome = fut.result()
+                except Exception as e:  # the worker process itself died
+                    outcome = (["worker: %s: %s" % (type(e).__name__, e)],
+                               [], 0.0)
+                verdict(sc, outcome, results)
+    failed, xfailed, xpassed = (results["failed"], results["xfailed"],
+                                results["xpassed"])
     for sc, failures in xfailed + failed:
         print("\n== %s [%s %s]%s" % (sc["name"], sc["emulator"], sc["machine"],
                                      " (expected to fail until mended)"
