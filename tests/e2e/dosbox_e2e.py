@@ -183,12 +183,16 @@ def parse_state(text):
 
 def check_state(code, before, after):
     """A quit confirmed with Y (exit code 0) puts Ctrl-Break checking and
-    the keyboard flags back; a terminate (1) leaves them as the start-up
-    set them: checking off, Num Lock on, Caps, Scroll Lock and Insert off."""
+    the keyboard flags back, a refused start (2) leaves them alone; a
+    terminate (1) leaves them as the start-up set them: checking off, Num
+    Lock on, Caps, Scroll Lock and Insert off."""
     if before is None or after is None:
         return ["no machine state before (%r) or after (%r) the program"
                 % (before, after)]
-    want = before if code == 0 else (False, (before[1] & 0x0E) | 0x20)
+    if code in (0, 2):  # put back, or never touched (a refused start)
+        want = before
+    else:
+        want = (False, (before[1] & 0x0E) | 0x20)
     if after != want:
         return ["after the program Ctrl-Break checking %s, keyboard flags "
                 "%02Xh; expected %s, %02Xh (before: %s, %02Xh)"
@@ -337,6 +341,27 @@ def report(args, look, shot, expected, diffs, sc, i, step):
     return "\n".join(lines)
 
 
+def check_text(args, box, look, sc):
+    """Failures where the screen does not show a scenario's expect_text
+    (row, text) on its rows."""
+    blank = [[(0x20, 0x07)] * COLS for _ in range(ROWS)]
+    shot = box.frame()
+    if shot is None or (shot.width, shot.height) != (look.width, look.height):
+        return ["no text screen to read at the end"]
+    grid = screen.decode_screen(look, shot, blank)
+    rows = ["".join("?" if c is None else screen.text_char(c[0])
+                    for c in row) for row in grid]
+    missing = [(r, t) for r, t in sc["expect_text"] if t not in rows[r - 1]]
+    if not missing:
+        return []
+    png = os.path.join(args.work, "%s-end.png" % sc["name"])
+    with open(png, "wb") as f:
+        f.write(screen.png(shot.width, shot.height, shot.rgb))
+    return ["row %d does not show %r" % m for m in missing] + [
+        screen.show("%s at the end:" % sc["emulator"], grid, []),
+        "the screen: %s" % png]
+
+
 def run_scenario(args, sc):
     """Failures of one scenario (a list of texts) and what it printed."""
     t0 = time.monotonic()
@@ -351,7 +376,10 @@ def run_scenario(args, sc):
                              [c.replace("{folder}", folder)
                               for c in sc["commands"]])
         notes.append("captured %s" % profile)
-    steps, end, sim_code = simulate(args.sim, profile, sc["keys"])
+    if sc["expect_text"]:  # no simulated run: the end screen's text
+        steps, end, sim_code = {}, None, sc["code"]
+    else:
+        steps, end, sim_code = simulate(args.sim, profile, sc["keys"])
     if sc["same_as"]:
         other = simulate(args.sim, sc["same_as"], sc["keys"])[0]
         failures += ["profile %s against the capture, %s" % (sc["same_as"], f)
@@ -369,8 +397,11 @@ def run_scenario(args, sc):
             f.truncate(size)
     write(os.path.join(folder, "STATE.TXT"), STATE_TXT)
     write(os.path.join(folder, "SETUP.TXT"), SETUP_TXT)
-    write(os.path.join(folder, "RUN.BAT"),
-          RUN_BAT.replace("{run}", sc["run"]), "\r\n")
+    bat = RUN_BAT.replace("{run}", sc["run"])
+    if not sc["probe"]:
+        bat = "".join(line for line in bat.splitlines(True)
+                      if not line.startswith("PROBE.COM"))
+    write(os.path.join(folder, "RUN.BAT"), bat, "\r\n")
     box = be.Box(args.work, folder, sc["machine"], sc["conf"],
                  [c.replace("{folder}", folder) for c in sc["commands"]])
     code = sc["code"]
@@ -390,9 +421,13 @@ def run_scenario(args, sc):
                 box.hold(parts[1], int(parts[2]) / 1000)
             else:
                 box.hold(step, PRESS_S)
-            shot, diffs, seen[i] = settle(
-                box, look, expected, since, timeout, min_s,
-                give_up_s=2.0 * args.slow, mask=sc["mask"])
+            if expected is None:
+                time.sleep(min_s)
+                diffs = []
+            else:
+                shot, diffs, seen[i] = settle(
+                    box, look, expected, since, timeout, min_s,
+                    give_up_s=2.0 * args.slow, mask=sc["mask"])
             if diffs is None or diffs:
                 failures.append(report(args, look, shot, expected, diffs or [],
                                        sc, i, step))
@@ -406,11 +441,14 @@ def run_scenario(args, sc):
                 if rc != code:
                     failures.append("exit code %r, expected %d" % (rc, code))
                 complete = lambda st: None not in st  # noqa: E731
-                before = read_until(box, "BEFORE.TXT", 1 * args.slow,
-                                    parse_state, complete)
-                after = read_until(box, "AFTER.TXT", 5 * args.slow,
-                                   parse_state, complete)
-                failures += check_state(code, before, after)
+                if sc["probe"]:
+                    before = read_until(box, "BEFORE.TXT", 1 * args.slow,
+                                        parse_state, complete)
+                    after = read_until(box, "AFTER.TXT", 5 * args.slow,
+                                       parse_state, complete)
+                    failures += check_state(code, before, after)
+                if sc["expect_text"]:
+                    failures += check_text(args, box, look, sc)
         for a, b, least, most in sc["timings"]:
             if started.get(a) and seen.get(b):
                 ms = (seen[b] - started[a]) * 1000

@@ -26,6 +26,8 @@ an emulator. Fields (only name, keys and code are needed):
              reported as expected to fail, but does not fail the run
   expect_text: [(row, text)]: with no simulated run to compare against,
              the end screen must show text at row (1-based)
+  probe:     False: no PROBE.COM before and after the program (it needs a
+             386), so no check of the machine state it leaves
 """
 
 # Down from Hardware through all twelve entries to the quit prompt, and Up
@@ -174,7 +176,8 @@ def fill(s):
     """The scenario with every field present."""
     d = dict(timings=[], emulators=DOSBOX, machine="svga_s3", conf="",
              commands=[], run="KORVANE.COM", profile=None, capture=False,
-             same_as=None, mask=[], files={}, xfail=None, expect_text=None)
+             same_as=None, mask=[], files={}, xfail=None, expect_text=None,
+             probe=True)
     d.update(s)
     return d
 
