@@ -28,9 +28,136 @@ console.log = console.info = console.warn = console.error = toStderr;
 console.debug = () => {};
 
 const dist = path.join(__dirname, "node_modules", "emulators", "dist") + "/";
+
+// The emulator yields to Node (so that keys, frames and files get through)
+// by unwinding its whole wasm call stack (asyncify) from its CPU loop, at
+// most every 24 ms. Some of DOSBox-X's own calls into a nested CPU loop
+// (its console device's ANSI sequences as CLS sends them, a program's files
+// closed as it ends, ...) pass through call sites that the build did not
+// instrument for that: a yield taken there returns into code that goes on
+// as if nothing happened and ends in "RuntimeError: unreachable" or "null
+// function" (the more often, the slower the emulator runs: on a loaded
+// machine its loops take longer in wall time). A yield is therefore taken
+// only when every wasm frame on the stack stands at an instrumented call;
+// otherwise it is put off to the next check, a few emulated instructions
+// later, once the nested loop has returned.
+const wasm = fs.readFileSync(dist + "wdosbox-x.wasm");
+const ASYNCIFY_STATE = 2; // the global that holds the asyncify state
+const safeCall = new Map();
+const YIELD_OVERDUE_MS = 10000;
+let deferred = 0; // yields put off, reported on standard error at the end
+process.on("exit", () => {
+  process.stderr.write("yields put off: " + deferred + "\n");
+});
+
+function leb(p) {
+  while (wasm[p] & 0x80) p++;
+  return p + 1;
+}
+
+// Whether the call instruction at byte offset p is followed by the check
+// that unwinds its function: i32.const index, global.get state,
+// i32.const 1 (unwinding), i32.eq.
+function instrumented(p) {
+  if (wasm[p] === 0x10) p = leb(p + 1);
+  else if (wasm[p] === 0x11) p = leb(leb(p + 1));
+  else return false;
+  if (wasm[p] !== 0x41) return false;
+  p = leb(p + 1);
+  return (
+    wasm[p] === 0x23 &&
+    wasm[p + 1] === ASYNCIFY_STATE &&
+    wasm[p + 2] === 0x41 &&
+    wasm[p + 3] === 0x01 &&
+    wasm[p + 4] === 0x46
+  );
+}
+
+function wasmFrames() {
+  const limit = Error.stackTraceLimit;
+  const prepare = Error.prepareStackTrace;
+  Error.stackTraceLimit = Infinity;
+  Error.prepareStackTrace = (_, frames) => frames;
+  const holder = {};
+  Error.captureStackTrace(holder);
+  const frames = holder.stack;
+  Error.stackTraceLimit = limit;
+  Error.prepareStackTrace = prepare;
+  return frames.filter((f) => String(f.getFileName()).startsWith("wasm:"));
+}
+
+let checked = false;
+globalThis.korvaneMayYield = (sinceWakeUpMs) => {
+  const frames = wasmFrames();
+  if (!checked) {
+    // The innermost frame is the build's own sleep calling out: if that is
+    // not recognised, the pattern above does not fit this build.
+    if (frames.length === 0 || !instrumented(frames[0].getPosition())) {
+      crash("unknown DOSBox-X build: its sleep call is not instrumented");
+    }
+    checked = true;
+  }
+  for (const f of frames) {
+    const p = f.getPosition();
+    let ok = safeCall.get(p);
+    if (ok === undefined) safeCall.set(p, (ok = instrumented(p)));
+    if (!ok) {
+      if (sinceWakeUpMs > YIELD_OVERDUE_MS) {
+        crash(
+          "DOSBox-X has not yielded for " + sinceWakeUpMs +
+            " ms: it waits in a nested loop that cannot yield",
+        );
+      }
+      deferred += 1;
+      return false;
+    }
+  }
+  return true;
+};
+
+// The asyncify data of one yield has a fixed size, and unwinding does not
+// check it: a stack that did not fit would have overwritten the heap. Said
+// at once, before the emulator goes on. (crash() ends the process: called
+// from inside the emulator, it never returns into it.)
+globalThis.korvaneRewinding = (data, HEAPU32, size) => {
+  const used = HEAPU32[data >> 2] - (data + 12);
+  if (used > size) {
+    crash("DOSBox-X's asyncify data overflowed: " + used + " of " + size + " bytes");
+  }
+};
+
+loadPatched(dist + "wdosbox-x.js", [
+  [
+    "if(!nonSkippable&&now-Module.last_wakeup<24){return}",
+    "if(!nonSkippable&&now-Module.last_wakeup<24){return}" +
+      "if(!korvaneMayYield(now-Module.last_wakeup)){return}",
+  ],
+  [
+    "runAndAbortIfError(()=>_asyncify_start_rewind(Asyncify.currData))",
+    "korvaneRewinding(Asyncify.currData,HEAPU32,Asyncify.StackSize)," +
+      "runAndAbortIfError(()=>_asyncify_start_rewind(Asyncify.currData))",
+  ],
+]);
 require(dist + "emulators.js");
 const emulators = global.emulators;
 emulators.pathPrefix = dist;
+
+// Loads a file of the package with some of its text replaced, in place of
+// the file itself, for whoever requires it later.
+function loadPatched(file, edits) {
+  const Module = require("module");
+  let src = fs.readFileSync(file, "utf8");
+  for (const [from, to] of edits) {
+    if (src.split(from).length !== 2) throw new Error(file + ": no one " + from);
+    src = src.replace(from, () => to);
+  }
+  const m = new Module(file, module);
+  m.filename = file;
+  m.paths = Module._nodeModulePaths(path.dirname(file));
+  m._compile(src, file);
+  m.loaded = true;
+  require.cache[file] = m;
+}
 
 function send(obj, payload) {
   const line = Buffer.from(JSON.stringify(obj) + "\n");
