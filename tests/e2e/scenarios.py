@@ -140,6 +140,14 @@ SCENARIOS = [
          conf="[dos]\nxms=false\nems=false\numb=false\n"),
     dict(name="matrix-1mb", keys=WALK, code=0, capture=True,
          conf="[dosbox]\nmemsize=1\n"),
+    dict(name="matrix-dos330", keys=WALK, code=0, capture=True,
+         commands=["ver set 3 30"]),
+] + [
+    # The Hardware page names the processor DOSBox emulates.
+    dict(name="cpu-" + cpu, keys="wait:500,C,wait:1250,F10,Y", code=0,
+         capture=True, conf="[cpu]\ncputype=%s\n" % cpu)
+    for cpu in ("386", "486_slow", "pentium_slow")
+] + [
     # DOSBox 0.74 has no MDA machine (its "hercules" is the monochrome
     # one) and no processor before the 386: those run on DOSBox-X alone.
 
