@@ -327,8 +327,8 @@ def report(args, look, shot, expected, diffs, sc, i, step):
     decoded = screen.decode_screen(look, shot, expected)
     lines = ["-- %s on %s %s: %d cells differ" % (
                  label, sc["emulator"], sc["machine"], len(diffs)),
-             screen.show("simulated PC (expected):", expected, diffs),
-             screen.show("%s:" % sc["emulator"], decoded, diffs),
+             screen.show_both(("%s:" % sc["emulator"], decoded),
+                              ("simulated PC (expected):", expected), diffs),
              "cells (column,row: expected CCAA / emulator CCAA):"]
     for x, y in diffs[:40]:
         e, d = expected[y][x], decoded[y][x]

@@ -277,6 +277,16 @@ def show(title, grid, diffs):
     return "\n".join(out)
 
 
+def show_both(left, right, diffs):
+    """Two screens as text side by side, each (title, grid), the differing
+    cells marked below their row on both."""
+    a, b = show(left[0], left[1], diffs), show(right[0], right[1], diffs)
+    width = COLS + 4
+    return "\n".join("%-*s %s" % (width, x, y[2:] if i else y)
+                     for i, (x, y) in enumerate(zip(a.splitlines(),
+                                                    b.splitlines())))
+
+
 def decode_screen(look, frame, expected):
     attrs = sorted({a for row in expected for _, a in row})
     return [[look.decode(cell_of(frame, x, y), attrs, expected[y][x])
