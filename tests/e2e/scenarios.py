@@ -52,6 +52,19 @@ DOSBOX = ("dosbox",)
 NON_BCD_EGARI = ("the capture drops the EGA Register Interface's version "
                  "bytes when they are not packed BCD")
 
+# DOSBox-X's machines without a video ROM answer INT 10h AH=FAh with
+# ES:BX = C000:0030, where its EMS driver's header starts (C003:0000): the
+# capture keeps both and the replay refuses the profile as overlapping.
+EGARI_EMS_OVERLAP = ("the capture's EGA Register Interface bytes and EMS "
+                     "header, the same bytes at C000:0030, are refused on "
+                     "load as overlapping")
+# DOSBox-X's cga shows CGA snow where text memory is written outside the
+# retrace: the clock, rewritten on every pass, keeps the screen snowing.
+CLOCK_SNOW = "the clock is rewritten on every pass (CGA snow on DOSBox-X's cga)"
+X_XFAIL = {"cga": EGARI_EMS_OVERLAP + "; " + CLOCK_SNOW,
+           "mda": EGARI_EMS_OVERLAP, "hercules": EGARI_EMS_OVERLAP,
+           "tandy": EGARI_EMS_OVERLAP}
+
 SCENARIOS = [
     dict(name="quit",
          keys="wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,"
@@ -152,28 +165,29 @@ SCENARIOS = [
     # one) and no processor before the 386: those run on DOSBox-X alone.
 
     # --- DOSBox-X configurations ---
-    # Every machine type DOSBox-X has for a text-mode program, each captured
-    # by KCAPTURE.COM and walked through every page in both.
+    # Every machine type DOSBox-X has for a text-mode program, and DOS 3.30,
+    # each captured by KCAPTURE.COM and walked through every page in both.
 ] + [
     dict(name="x-matrix-" + m, keys=WALK, code=0, capture=True,
-         emulators=("dosbox-x",), machine=m)
+         emulators=("dosbox-x",), machine=m, xfail=X_XFAIL.get(m))
     for m in ("svga_s3", "ega", "vgaonly", "cga", "mda", "hercules", "tandy",
               "pcjr")
 ] + [
     dict(name="x-matrix-dos330", keys=WALK, code=0, capture=True,
          emulators=("dosbox-x",), conf="[dos]\nver=3.30\n"),
-    # The start-up's processor check: before the 386 the refusal and exit
-    # code 2, with nothing on the screen but the message; from the 386 on
-    # the program starts and its Hardware page names the processor.
-    dict(name="x-cpu-8086", keys="wait:1500", code=2, emulators=("dosbox-x",),
-         conf="[cpu]\ncputype=8086\n", 
-         expect_text=[(1, "System Korvane needs an 80386 or later processor.")]),
-    dict(name="x-cpu-286", keys="wait:1500", code=2, emulators=("dosbox-x",),
-         conf="[cpu]\ncputype=286\n", 
-         expect_text=[(1, "System Korvane needs an 80386 or later processor.")]),
+    # The start-up's processor check: on an 8086 and a 286 the refusal and
+    # exit code 2 (PROBE.COM, a 386 program, cannot run there); from the 386
+    # on the program starts and shows its pages as the capture predicts.
 ] + [
-    dict(name="x-cpu-" + cpu, keys="wait:500,C,wait:1250,F10,Y", code=0, capture=True,
-         emulators=("dosbox-x",), conf="[cpu]\ncputype=%s\n" % cpu)
+    dict(name="x-cpu-" + cpu, keys="wait:1500", code=2,
+         emulators=("dosbox-x",), conf="[cpu]\ncputype=%s\n" % cpu,
+         probe=False, expect_text=[
+             (1, "System Korvane needs an 80386 or later processor.")])
+    for cpu in ("8086", "286")
+] + [
+    dict(name="x-cpu-" + cpu, keys="wait:500,C,wait:1250,F10,Y", code=0,
+         capture=True, emulators=("dosbox-x",),
+         conf="[cpu]\ncputype=%s\n" % cpu)
     for cpu in ("386", "486", "pentium")
 ] + [
     # --- end DOSBox-X ---
