@@ -45,6 +45,10 @@ import screen  # noqa: E402
 from screen import COLS, ROWS  # noqa: E402
 
 PRESS_S = 0.100       # how long a key is held, as the simulated PC does
+# A step fails once the same cells have stayed different this long (the
+# first step, the emulator starting, waits for its whole timeout): on a
+# machine loaded by other work an emulator may stand still for seconds.
+GIVE_UP_S = 4.0
 BACKENDS = {"dosbox": "dosbox", "dosbox-x": "dosboxx"}
 # Processors one scenario keeps busy, as measured: DOSBox 0.74 mostly waits
 # for keys and screens, DOSBox-X's wasm build runs without pause.
@@ -277,7 +281,7 @@ def learn(args, emulator, machine):
 # --- one scenario ----------------------------------------------------------
 
 def settle(box, look, expected, since, timeout, min_s=0.0, stable_s=0.3,
-           give_up_s=2.0, mask=()):
+           give_up_s=GIVE_UP_S, mask=()):
     """Frames until at least min_s have passed and the screen has matched
     the expected one for stable_s (a blinking cursor is no change); gives
     up when the same cells have stayed different for give_up_s, or at the
@@ -427,7 +431,8 @@ def run_scenario(args, sc):
             else:
                 shot, diffs, seen[i] = settle(
                     box, look, expected, since, timeout, min_s,
-                    give_up_s=2.0 * args.slow, mask=sc["mask"])
+                    give_up_s=GIVE_UP_S * args.slow if i > 1 else timeout,
+                    mask=sc["mask"])
             if diffs is None or diffs:
                 failures.append(report(args, look, shot, expected, diffs or [],
                                        sc, i, step))
