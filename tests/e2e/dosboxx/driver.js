@@ -229,10 +229,20 @@ async function main() {
       }
       case "stdout":
         return send({ lines: stdout });
-      case "exit":
+      case "exit": {
+        // For the log: what the DOS console showed and what was running.
+        const running = await Promise.race([
+          ci.getRunningProgram(),
+          new Promise((r) => setTimeout(() => r("?"), 500)),
+        ]);
+        process.stderr.write(
+          "running at exit: " + running + "\nDOS console (after the banner):\n" +
+            stdout.slice(1).join("").replace(/\x1b\[[0-9;]*[A-Za-z]/g, "") + "\n",
+        );
         send({});
         await Promise.race([ci.exit(), new Promise((r) => setTimeout(r, 2000))]);
         return process.exit(0);
+      }
       default:
         return send({ error: "unknown request " + JSON.stringify(req) });
     }
