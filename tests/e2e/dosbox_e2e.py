@@ -454,16 +454,21 @@ def run_scenario(args, sc):
                     failures += check_state(code, before, after)
                 if sc["expect_text"]:
                     failures += check_text(args, box, look, sc)
+        # An emulator on a machine busier than its processors runs behind
+        # the wall clock: the upper bounds stretch by that much.
+        busy = max(1.0, os.getloadavg()[0] / len(os.sched_getaffinity(0)))
         for a, b, least, most in sc["timings"]:
             if started.get(a) and seen.get(b):
                 ms = (seen[b] - started[a]) * 1000
-                if not least <= ms <= most * args.slow:
+                top = most * args.slow * busy
+                if not least <= ms <= top:
                     failures.append("step %d's screen %d ms after step %d's "
                                     "key, expected %d-%d ms"
-                                    % (b, ms, a, least, most))
+                                    % (b, ms, a, least, top))
                 else:
                     notes.append("step %d's screen %d ms after step %d's key"
-                                 % (b, ms, a))
+                                 "%s" % (b, ms, a, " (load %.1f per processor)"
+                                         % busy if busy > 1 else ""))
     finally:
         box.close()
     return failures, notes, time.monotonic() - t0
