@@ -74,8 +74,8 @@ SCENARIOS = [
     # Holding Down runs through the menu to the quit prompt: the keyboard's
     # repeats go past a page that waits for Page Down as past any other.
     # PgDn and Down do nothing at the prompt. (The repeats run through
-    # the twelve entries in under 2 s: 5 s leave room for an emulator that runs behind
-    # the wall clock on a busy machine.)
+    # the twelve entries in under 2 s: 5 s leave room for an emulator
+    # that runs behind the wall clock on a busy machine.)
     dict(name="hold",
          keys="wait:500,C,wait:1250,hold:Down:5000,PgDn,hold:Down:3000,Y",
          code=0),
