@@ -349,15 +349,25 @@ def check_text(args, box, look, sc):
     """Failures where the screen does not show a scenario's expect_text
     (row, text) on its rows."""
     blank = [[(0x20, 0x07)] * COLS for _ in range(ROWS)]
-    shot = box.frame()
+    # The frame may lag behind the program's end: look until the text
+    # shows, or a timeout.
+    deadline = time.monotonic() + 5 * args.slow
+    while True:
+        shot = box.frame()
+        if shot is not None and \
+                (shot.width, shot.height) == (look.width, look.height):
+            grid = screen.decode_screen(look, shot, blank)
+            rows = ["".join("?" if c is None else screen.text_char(c[0])
+                            for c in row) for row in grid]
+            missing = [(r, t) for r, t in sc["expect_text"]
+                       if t not in rows[r - 1]]
+            if not missing:
+                return []
+        if time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
     if shot is None or (shot.width, shot.height) != (look.width, look.height):
         return ["no text screen to read at the end"]
-    grid = screen.decode_screen(look, shot, blank)
-    rows = ["".join("?" if c is None else screen.text_char(c[0])
-                    for c in row) for row in grid]
-    missing = [(r, t) for r, t in sc["expect_text"] if t not in rows[r - 1]]
-    if not missing:
-        return []
     png = os.path.join(args.work, "%s-end.png" % sc["name"])
     with open(png, "wb") as f:
         f.write(screen.png(shot.width, shot.height, shot.rgb))
