@@ -1,26 +1,34 @@
 #!/usr/bin/env python3
-"""KORVANE.COM in DOSBox, driven like a user, against the simulated PC.
+"""KORVANE.COM in DOS emulators, driven like a user, against the simulated PC.
 
-Each scenario is one key script. The simulated PC (korvane-sim --headless
---profile dosbox) runs it and gives the expected screen after every step.
-DOSBox runs KORVANE.COM in a window on a private Xvfb display; the keys
-are typed into that window with xdotool, the window is captured after each
-step and decoded into 80x25 cells with the 8x16 font that DOSBox's own
-video BIOS reports (dumped once with FONTDUMP.COM). Screens are compared
-cell by cell, with the clock (row 25, columns 54-79) and the regions of
-PAGE_MASKS and of a scenario's "mask" option masked: a cell
-matches when its pixels are exactly those of the expected character in the
-expected colours (cells that look alike, such as blanks in different text
-colours, look alike on any screen); the hardware cursor may show on one
-cell. The exit code comes back through DOS's errorlevel into a file of the
-mounted folder. After each step the test waits until the screen has
-settled on the expected one (or stays different, or a timeout passes).
+Each scenario (scenarios.py) is one key script. The simulated PC
+(korvane-sim --headless) runs it and gives the expected screen after every
+step. An emulator backend (dosbox.py: DOSBox 0.74 under Xvfb; dosboxx.py:
+DOSBox-X under Node) runs KORVANE.COM, takes the keys and gives back the
+frames it shows. Frames are compared cell by cell with the expected cells
+drawn the way that emulator's machine draws them (a Look learned from its
+own screen, see screen.py), the clock (row 25, columns 54-79) and the
+regions of PAGE_MASKS and of a scenario's "mask" masked: a cell matches
+when its pixels are exactly those of the expected character in the
+expected attribute (cells that look alike on that machine look alike on
+any screen of it); the hardware cursor may show on one cell. The exit code
+comes back through DOS's errorlevel into a file of the mounted folder.
+After each step the run waits until the screen has settled on the expected
+one (or stays different, or a timeout passes).
 
-Exit status: 0 all scenarios passed, 1 a failure, 77 a tool is missing
-(outside CI; with CI=true a missing tool is a failure).
+Scenarios run in a pool of worker processes, as many at once as the
+processors this process may run on bear (LOAD). A failing scenario prints what differs and writes
+the two screens side by side as a PNG.
+
+Exit status: 0 all scenarios passed (those marked xfail aside), 1 a
+failure, 77 no emulator's tools are there (outside CI; with CI=true a
+missing tool is a failure).
 """
 
 import argparse
+import concurrent.futures
+import fcntl
+import importlib
 import os
 import shutil
 import subprocess
@@ -29,312 +37,45 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-COLS, ROWS = 80, 25
-CW, CH = 8, 16
-WIDTH, HEIGHT = COLS * CW, ROWS * CH
-CLOCK = (25, 54, 79)  # row, first and last column (1-based) of the clock
-# Regions masked wherever a page shows, by the caption in the panel's
-# border (row 2 from column 17): DOSBox's CMOS clock runs on the host's
-# date and time, so the CMOS page's date and time values differ.
-PAGE_MASKS = {"[CMOS]": [(5, 35, 52), (6, 35, 45)]}
+sys.path.insert(0, HERE)
+
+import dosbox  # noqa: E402
+import scenarios as scenario_list  # noqa: E402
+import screen  # noqa: E402
+from screen import COLS, ROWS  # noqa: E402
+
 PRESS_S = 0.100       # how long a key is held, as the simulated PC does
-
-# Down from Hardware through all twelve entries to the quit prompt, and Up
-# back to Hardware. The Ports entry's page may wait for Page Down between
-# its two screens: PgDn there continues it (where the page does not wait,
-# PgDn is a key without effect in the main loop).
-DOWNS = ",".join(["Down"] * 5 + ["PgDn"] + ["Down"] * 6)
-UPS = ",".join(["Up"] * 6 + ["PgDn"] + ["Up"] * 5)
-# name, key script, expected exit code, timing checks: (step a, step b,
-# least, most ms from step a's key press to the first sight of step b's
-# screen), and optionally a dict of machine options:
-#   profile:  the simulated PC's profile for this scenario (else --profile)
-#   conf:     DOSBox configuration text laid over dosbox.conf
-#   commands: DOSBox commands run after C: is mounted ("{work}" is the
-#             scratch folder, "{folder}" the scenario's folder)
-#   run:      the batch lines that start the program (else "KORVANE.COM");
-#             they must end on drive C: so that the exit code can be kept
-# Every menu entry and back (both Ports screens), and quit.
-WALK = "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F10,Y"
-# Hardware, Software, Memory, Video, Disk, and quit.
-VIDEO_DISK = "wait:500,C,wait:1250,Down,Down,Down,Down,F10,Y"
-MOUNT_CD = 'mount d "{folder}" -t cdrom -label KORVCD'
-
-#   mask:     further (row, first column, last column) regions, 1-based,
-#             masked on every screen of the scenario
-#   files:    {name: size} files of zeros made in the scenario's folder,
-#             or {name: bytes} files of those bytes
-#   capture:  the simulated PC's profile is the one KCAPTURE.COM writes in
-#             DOSBox under the same conf and commands (not "profile")
-#   same_as:  with capture: a built-in profile whose screens must equal
-#             the captured one's, step by step (clock and masks aside)
-SCENARIOS = [
-    ("quit",
-     "wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,F10,Y", 0,
-     [(2, 3, 1250, 1600)]),  # the About page stays 1250 ms
-    ("terminate", "wait:500,T", 1, []),
-    # Holding Down runs through the menu to the quit prompt: the keyboard's
-    # repeats go past a page that waits for Page Down as past any other.
-    # PgDn and Down do nothing at the prompt.
-    ("hold", "wait:500,C,wait:1250,hold:Down:3000,PgDn,hold:Down:3000,Y", 0,
-     []),
-    # The Memory page without DOSBox's XMS driver, and without its EMS
-    # manager (and so without VCPI).
-    ("memory-noxms", "wait:500,C,wait:1250,Down,Down,F10,Y", 0, [],
-     {"profile": "dosbox-noxms", "conf": "[dos]\nxms=false\n"}),
-    ("memory-noems", "wait:500,C,wait:1250,Down,Down,F10,Y", 0, [],
-     {"profile": "dosbox-noems", "conf": "[dos]\nems=false\n"}),
-    # A resident program that answers the XMS installation check with
-    # AL = 80h and nothing else: the page calls no entry point and shows no
-    # driver. HALFXMS.COM hooks INT 2Fh, answers AX=4300h and passes every
-    # other call on, then stays resident (INT 21h AH=31h, 12h paragraphs).
-    ("memory-xms-half", "wait:500,C,wait:1250,Down,Down,F10,Y", 0, [],
-     {"profile": os.path.join(HERE, "dosbox-xms-half.toml"), "conf": "[dos]\nxms=false\n",
-      "files": {"HALFXMS.COM": bytes.fromhex(
-          "eb1100000000"            # jmp install; the old vector
-          "3d00437503b080cf"        # cmp ax,4300h; jne +3; mov al,80h; iret
-          "2eff2e0201"              # jmp far cs:[0102h]
-          "b82f35cd21891e02018c060401"  # get INT 2Fh into [0102h]
-          "b82f25ba0601cd21"        # set INT 2Fh to 0106h
-          "ba1200b80031cd21")},     # keep 12h paragraphs
-      "run": "HALFXMS.COM\nKORVANE.COM"}),
-    # A resident DPMS server that writes 200 bytes at ES:DI, far more than
-    # the 19-byte record: the page shows the record and the program goes
-    # on to the Video page and quits. LONGDPMS.COM hooks INT 2Fh, copies
-    # its 200 bytes for AX=43E0h (AX = 0 back) and passes every other call
-    # on.
-    ("memory-dpms-long", "wait:500,C,wait:1250,Down,Down,Down,F10,Y", 0, [],
-     {"profile": os.path.join(HERE, "dosbox-dpms-long.toml"),
-      "files": {"LONGDPMS.COM": bytes.fromhex(
-          "e9ec0000000000"          # jmp install; the old vector
-          "3de0437516"              # cmp ax,43E0h; jne chain
-          "1e5657510e1f"            # save ds, si, di, cx; ds = cs
-          "be2701b9c800fcf3a4"      # copy 200 bytes from 0127h to es:di
-          "595f5e1f31c0cf"          # restore; ax = 0; iret
-          "2eff2e0301"              # chain: jmp far cs:[0103h]
-          "44504d530001" + "58" * 194 +  # "DPMS", 1.00, 194 bytes of "X"
-          "b82f35cd21891e03018c060501"  # get INT 2Fh into [0103h]
-          "b82f25ba0701cd21"        # set INT 2Fh to 0107h
-          "ba2000b80031cd21")},     # keep 20h paragraphs
-      "run": "LONGDPMS.COM\nKORVANE.COM"}),
-
-    # COM2 switched off: the Ports page shows COM1 alone, then the printer
-    # and game port screen, then the IRQ page.
-    ("serial2-disabled",
-     "wait:500,C,wait:1250," + ",".join(["Down"] * 5) + ",PgDn,Down,F10,Y", 0,
-     [], {"profile": "dosbox-serial2-disabled",
-          "conf": "[serial]\nserial2=disabled\n"}),
-
-    # COM2 switched off but put back into the BIOS data area (02F8h, two
-    # serial ports in the equipment word) with PROBE.COM: a port the BIOS
-    # lists where no chip answers, shown with its address and "None".
-    ("com2-no-chip",
-     "wait:500,C,wait:1250," + ",".join(["Down"] * 5) + ",PgDn,F10,Y", 0,
-     [], {"profile": os.path.join(HERE, "dosbox-com2-no-chip.toml"),
-          "conf": "[serial]\nserial2=disabled\n",
-          "run": "echo poke 0040:0002 F8> POKE.TXT\n"
-                 "echo poke 0040:0003 02>> POKE.TXT\n"
-                 "echo poke 0040:0011 D4>> POKE.TXT\n"
-                 "PROBE.COM < POKE.TXT > NUL\nKORVANE.COM"}),
-
-    # The Video and Disk pages with the scenario's folder mounted as a
-    # CD-ROM drive D: too, the program started from C: and from a deep
-    # directory of D: (made through C:, the same folder, before D: is
-    # mounted).
-    ("cdrom-c", VIDEO_DISK, 0, [],
-     {"profile": "dosbox-cdrom", "commands": [MOUNT_CD]}),
-    ("cdrom-d", VIDEO_DISK, 0, [],
-     {"profile": "dosbox-cdrom-d",
-      "commands": ["md C:\\KORVANE", "md C:\\KORVANE\\SUBDIR01",
-                   "md C:\\KORVANE\\SUBDIR01\\SUBDIR02",
-                   "md C:\\KORVANE\\SUBDIR01\\SUBDIR02\\SUBDIR03", MOUNT_CD],
-      "run": "D:\ncd \\KORVANE\\SUBDIR01\\SUBDIR02\\SUBDIR03\n"
-             "C:\\KORVANE.COM\nC:"}),
-
-    # Started from a diskette drive A: (a folder mounted as a floppy; the
-    # program has its own critical-error handler there, which DOSBox never
-    # calls: its drives are always ready).
-    ("floppy-a", VIDEO_DISK, 0, [],
-     {"profile": "dosbox-floppy-a",
-      "commands": ['mount a "{folder}" -t floppy'],
-      "run": "A:\nC:\\KORVANE.COM\nC:"}),
-
-    # A hard disk image as drive 2 changes DOSBox's CMOS (type 47 in the low
-    # nibble of 12h, the geometry from 1Bh on); Up from Hardware reaches the
-    # CMOS page through Quit, Network, About and Help only.
-    ("cmos-hdd", "wait:500,C,wait:1250,Up,N,Up,Up,Up,Up,F10,Y", 0, [],
-     {"profile": "dosbox-hdd", "files": {"HDD.IMG": 20 * 16 * 63 * 512},
-      "commands": ['imgmount 2 "{folder}/HDD.IMG" -size 512,63,16,20 -t hdd '
-                   '-fs none']}),
-
-    # One press, held 1 ms, 100 ms or 300 ms (below the keyboard's 500 ms
-    # typematic delay), moves one entry, up and down, the wraps between
-    # Hardware and Quit included.
-    ("press",
-     "wait:500,C,wait:1250,Up,N,Down,hold:Up:1,N,hold:Down:1,hold:Down:300,"
-     "hold:Up:300,hold:Up:1,N,hold:Down:300,Down,hold:Up:1,F10,Y", 0, []),
-
-    # The machine captured by KCAPTURE.COM replays in the simulated PC:
-    # every page (both Ports screens) of DOSBox's default machine, without
-    # its XMS driver, without its EMS manager, with COM2 switched off and
-    # with a CD-ROM folder, as
-    # the profile it writes predicts. The hand-written profiles of those
-    # machines show the same screens as the captures.
-    ("capture-default", WALK, 0, [],
-     {"capture": True, "same_as": "dosbox"}),
-    ("capture-noxms", WALK, 0, [],
-     {"capture": True, "same_as": "dosbox-noxms",
-      "conf": "[dos]\nxms=false\n"}),
-    ("capture-noems", WALK, 0, [],
-     {"capture": True, "same_as": "dosbox-noems",
-      "conf": "[dos]\nems=false\n"}),
-    ("capture-serial2-disabled", WALK, 0, [],
-     {"capture": True, "same_as": "dosbox-serial2-disabled",
-      "conf": "[serial]\nserial2=disabled\n"}),
-    ("capture-cdrom", WALK, 0, [],
-     {"capture": True, "same_as": "dosbox-cdrom", "commands": [MOUNT_CD]}),
-]
-
-# Key names of the key script -> X key names.
-XKEYS = {"Up": "Up", "Down": "Down", "Left": "Left", "Right": "Right",
-         "PgDn": "Next", "PgUp": "Prior", "Enter": "Return",
-         "Esc": "Escape", "Space": "space", "Tab": "Tab",
-         "Backspace": "BackSpace", "Home": "Home", "End": "End",
-         "Ins": "Insert", "Del": "Delete"}
+# A step fails once the same cells have stayed different this long (the
+# first step, the emulator starting, waits for its whole timeout): on a
+# machine loaded by other work an emulator may stand still for seconds.
+GIVE_UP_S = 4.0
+BACKENDS = {"dosbox": "dosbox", "dosbox-x": "dosboxx"}
+# Processors one scenario keeps busy, as measured: DOSBox 0.74 mostly waits
+# for keys and screens, DOSBox-X's wasm build runs without pause.
+LOAD = {"dosbox": 0.4, "dosbox-x": 1.0}
+# The simulated PC's profile of an emulator's default machine.
+DEFAULT_PROFILE = {"dosbox": "dosbox", "dosbox-x": "dosbox"}
 
 
-def xkey(name):
-    if name in XKEYS:
-        return XKEYS[name]
-    if len(name) == 1:
-        return name.lower()
-    return name  # F1-F12
+def backend(name):
+    return importlib.import_module(BACKENDS[name])
 
 
-# --- the 16-colour palette as DOSBox shows it: 6-bit DAC levels scaled to
-# 8 bits (00h, 55h, AAh, FFh).
-def _palette():
-    lv = {0: 0x00, 1: 0x55, 2: 0xAA, 3: 0xFF}
-    ega = [(0, 0, 0), (0, 0, 2), (0, 2, 0), (0, 2, 2), (2, 0, 0), (2, 0, 2),
-           (2, 1, 0), (2, 2, 2), (1, 1, 1), (1, 1, 3), (1, 3, 1), (1, 3, 3),
-           (3, 1, 1), (3, 1, 3), (3, 3, 1), (3, 3, 3)]
-    return [bytes(lv[c] for c in e) for e in ega]
+# DOSBox 0.74's command line and environment for the one-shot DOS program
+# tests (delay_test.py, dos_program_test.py).
+def dosbox_cmd(folder, command, conf=None, commands=()):
+    text = ""
+    if conf:
+        with open(conf) as f:
+            text = f.read()
+    return dosbox.command_line(folder, "svga_s3", text, commands, command)
 
 
-PALETTE = _palette()
-COLOUR_INDEX = {rgb: i for i, rgb in enumerate(PALETTE)}
+def dosbox_env(work, display=None):
+    return dosbox.environment(work, display)
 
 
-class Font:
-    """The 8x16 glyphs of code page 437 as the video BIOS holds them."""
-
-    def __init__(self, text):
-        self.glyphs = [None] * 256
-        for line in text.splitlines():
-            if len(line) > 3 and line[2] == ":":
-                ch = int(line[:2], 16)
-                self.glyphs[ch] = bytes(int(b, 16) for b in line[3:].split())
-        if any(g is None or len(g) != CH for g in self.glyphs):
-            raise ValueError("incomplete font dump")
-        self.by_rows = {}
-        for ch, g in enumerate(self.glyphs):
-            self.by_rows.setdefault(g, []).append(ch)
-        self._cache = {}
-
-    def render(self, ch, attr):
-        """The cell's 16 pixel rows (8 RGB pixels each)."""
-        key = (ch, attr)
-        cell = self._cache.get(key)
-        if cell is None:
-            fg, bg = PALETTE[attr & 0x0F], PALETTE[(attr >> 4) & 0x07]
-            cell = tuple(b"".join(fg if bits & (0x80 >> x) else bg
-                                  for x in range(CW))
-                         for bits in self.glyphs[ch])
-            self._cache[key] = cell
-        return cell
-
-    def with_cursor(self, ch, attr, pix):
-        """Whether pix is the cell with the text cursor drawn over some of
-        its lower scan lines (rows 10-15) in the text colour."""
-        cell = self.render(ch, attr)
-        line = PALETTE[attr & 0x0F] * CW
-        return all(p == c or (y >= 10 and p == line)
-                   for y, (p, c) in enumerate(zip(pix, cell)))
-
-
-class Screen:
-    """One captured window: raw RGB bytes, 640x400."""
-
-    def __init__(self, rgb):
-        if len(rgb) != WIDTH * HEIGHT * 3:
-            raise ValueError("capture of %d bytes, expected a %dx%d window"
-                             % (len(rgb), WIDTH, HEIGHT))
-        self.rgb = rgb
-
-    def cell(self, x, y):
-        """Pixel rows of the cell at 0-based column x, row y."""
-        rows = []
-        for py in range(y * CH, y * CH + CH):
-            o = (py * WIDTH + x * CW) * 3
-            rows.append(self.rgb[o:o + CW * 3])
-        return tuple(rows)
-
-    def masked(self, regions):
-        """The image with the cells of regions blanked, for telling whether
-        it settled."""
-        rgb = bytearray(self.rgb)
-        for r, c0, c1 in regions:
-            for py in range((r - 1) * CH, r * CH):
-                o = py * WIDTH * 3
-                rgb[o + (c0 - 1) * CW * 3:o + c1 * CW * 3] = bytes(
-                    (c1 - c0 + 1) * CW * 3)
-        return bytes(rgb)
-
-
-def mask_regions(grid, extra=()):
-    """The regions masked on a screen whose expected cells are grid."""
-    caption = "".join(chr(grid[1][x][0]) for x in range(16, 30))
-    regions = [CLOCK] + list(extra)
-    for name, page in PAGE_MASKS.items():
-        if caption.startswith(name):
-            regions += page
-    return regions
-
-
-def masked_cell(x, y, regions):
-    return any(y == r - 1 and c0 - 1 <= x <= c1 - 1 for r, c0, c1 in regions)
-
-
-def decode_cell(font, pix, prefer=None):
-    """(character, attribute) of a cell, or None when no glyph fits.
-
-    A blank cell shows no text colour and glyphs can look alike (00h, 20h
-    and FFh): such cells decode to the preferred (expected) cell when it
-    looks the same, else to the lowest code."""
-    if prefer is not None and font.render(*prefer) == pix:
-        return prefer
-    colours = []
-    for row in pix:
-        for i in range(0, len(row), 3):
-            c = row[i:i + 3]
-            if c not in colours:
-                colours.append(c)
-    if any(c not in COLOUR_INDEX for c in colours) or len(colours) > 2:
-        return None
-    idx = [COLOUR_INDEX[c] for c in colours]
-    if len(idx) == 1:
-        return (0x20, idx[0] << 4) if idx[0] < 8 else (0xDB, idx[0])
-    for fg, bg in ((idx[0], idx[1]), (idx[1], idx[0])):
-        if bg > 7:
-            continue
-        fgc = PALETTE[fg]
-        rows = bytes(sum(0x80 >> (i // 3) for i in range(0, CW * 3, 3)
-                         if row[i:i + 3] == fgc) for row in pix)
-        chars = font.by_rows.get(rows)
-        if chars:
-            return chars[0], (bg << 4) | fg
-    return None
-
+# --- the simulated PC ------------------------------------------------------
 
 def parse_cells(lines):
     grid = []
@@ -348,87 +89,6 @@ def parse_cells(lines):
     return grid
 
 
-def image(font, grid):
-    """The screen that the cells of grid show, as a Screen."""
-    rows = []
-    for y in range(ROWS):
-        cells = [font.render(*grid[y][x]) for x in range(COLS)]
-        for py in range(CH):
-            rows.append(b"".join(c[py] for c in cells))
-    return Screen(b"".join(rows))
-
-
-def compare(font, shot, expected, regions, want=None):
-    """Differing cells [(x, y)], 0-based, outside the masked regions. The
-    hardware cursor may show on one cell. want: the expected image's masked
-    bytes (a fast path)."""
-    if want is not None and shot.masked(regions) == want:
-        return []
-    diffs, cursor = [], False
-    for y in range(ROWS):
-        for x in range(COLS):
-            if masked_cell(x, y, regions):
-                continue
-            pix = shot.cell(x, y)
-            if font.render(*expected[y][x]) == pix:
-                continue
-            if not cursor and font.with_cursor(*expected[y][x], pix):
-                cursor = True
-                continue
-            diffs.append((x, y))
-    return diffs
-
-
-def text_char(ch):
-    if ch in (0x00, 0x20, 0xFF):
-        return " "
-    if ch < 0x20 or ch == 0x7F:
-        return "\u00b7"
-    return bytes([ch]).decode("cp437")
-
-
-def show(title, grid, diffs):
-    marks = {}
-    for x, y in diffs:
-        marks.setdefault(y, set()).add(x)
-    out = [title]
-    for y in range(ROWS):
-        out.append("%2d|%s|" % (y + 1, "".join(
-            "?" if grid[y][x] is None else text_char(grid[y][x][0])
-            for x in range(COLS))))
-        if y in marks:
-            out.append("  |%s|" % "".join("^" if x in marks[y] else " "
-                                          for x in range(COLS)))
-    return "\n".join(out)
-
-
-def report(font, shot, expected, diffs, label):
-    decoded = [[decode_cell(font, shot.cell(x, y), expected[y][x])
-                for x in range(COLS)] for y in range(ROWS)]
-    lines = ["-- %s: %d cells differ" % (label, len(diffs)),
-             show("simulated PC (expected):", expected, diffs),
-             show("DOSBox:", decoded, diffs),
-             "cells (column,row: expected CCAA / DOSBox CCAA):"]
-    for x, y in diffs[:40]:
-        e, d = expected[y][x], decoded[y][x]
-        lines.append("  %2d,%2d: %02X%02X / %s" % (
-            x + 1, y + 1, e[0], e[1],
-            "no glyph" if d is None else "%02X%02X" % d))
-    if len(diffs) > 40:
-        lines.append("  ... %d more" % (len(diffs) - 40))
-    return "\n".join(lines)
-
-
-def save_png(shot, path):
-    """Writes the capture as a PNG (through ImageMagick); returns the path."""
-    subprocess.run(["convert", "-size", "%dx%d" % (WIDTH, HEIGHT), "-depth",
-                    "8", "rgb:-", path], input=shot.rgb, check=False,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return path
-
-
-# --- the simulated PC ------------------------------------------------------
-
 def simulate(sim, profile, keys):
     """Expected cells per step (None for steps after the program ended), the
     end screen and the exit code."""
@@ -437,8 +97,8 @@ def simulate(sim, profile, keys):
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        text=True, timeout=120)
     if p.returncode not in (0, 1):
-        raise RuntimeError("korvane-sim failed (%d): %s" % (p.returncode,
-                                                             p.stderr))
+        raise RuntimeError("korvane-sim --profile %s failed (%d): %s"
+                           % (profile, p.returncode, p.stderr.strip()))
     blocks, label, lines = {}, None, []
     for line in p.stdout.splitlines() + ["== "]:
         if line.startswith("== "):
@@ -454,156 +114,23 @@ def simulate(sim, profile, keys):
     return steps, blocks["end"], p.returncode
 
 
-# --- DOSBox ----------------------------------------------------------------
-
-class Tools:
-    NEEDED = ("dosbox", "Xvfb", "xdotool", "import")
-
-    @staticmethod
-    def missing():
-        return [t for t in Tools.NEEDED if shutil.which(t) is None]
-
-
-def dosbox_env(work, display=None):
-    env = dict(os.environ)
-    env["HOME"] = work  # DOSBox writes its default configuration there
-    env["SDL_AUDIODRIVER"] = "dummy"
-    if display is None:
-        env["SDL_VIDEODRIVER"] = "dummy"
-        env.pop("DISPLAY", None)
-    else:
-        env["DISPLAY"] = display
-        env.pop("SDL_VIDEODRIVER", None)
-    return env
+def same_screens(steps, other, mask=()):
+    """Failures where the screens of other differ from steps'."""
+    for i in sorted(steps):
+        a, b = steps[i], other.get(i)
+        if b is None:
+            return ["step %d: no screen" % i]
+        regions = screen.mask_regions(a, mask)
+        for y in range(ROWS):
+            for x in range(COLS):
+                if a[y][x] != b[y][x] and not screen.masked_cell(x, y, regions):
+                    return ["step %d, row %d, column %d: %02X%02X, expected "
+                            "%02X%02X" % (i, y + 1, x + 1, b[y][x][0],
+                                          b[y][x][1], a[y][x][0], a[y][x][1])]
+    return []
 
 
-def dosbox_cmd(folder, command, conf=None, commands=()):
-    cmd = ["dosbox", "-conf", os.path.join(HERE, "dosbox.conf")]
-    if conf:
-        cmd += ["-conf", conf]
-    cmd += ["-noconsole", "-c", "mount c \"%s\"" % folder]
-    for c in commands:
-        cmd += ["-c", c]
-    return cmd + ["-c", "c:", "-c", command]
-
-
-def dump_font(helpers, work):
-    path = os.path.join(work, "font8x16.txt")
-    if os.path.exists(path):
-        with open(path) as f:
-            return Font(f.read())
-    folder = os.path.join(work, "font")
-    os.makedirs(folder, exist_ok=True)
-    shutil.copy(os.path.join(helpers, "FONTDUMP.COM"), folder)
-    subprocess.run(dosbox_cmd(folder, "FONTDUMP > FONT.TXT") + ["-c", "exit"],
-                   env=dosbox_env(work), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=60, check=True)
-    with open(os.path.join(folder, "FONT.TXT"), encoding="ascii") as f:
-        text = f.read()
-    font = Font(text)
-    with open(path, "w") as f:
-        f.write(text)
-    return font
-
-
-class Xvfb:
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24",
-             "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            number = f.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
-
-
-class DosBox:
-    """One interactive DOSBox running RUN.BAT in a fresh folder."""
-
-    def __init__(self, xvfb, work, folder, conf=None, commands=()):
-        self.display, self.folder = xvfb.display, folder
-        self.env = dosbox_env(work, self.display)
-        self.log = os.path.join(folder, "dosbox.log")
-        with open(self.log, "w") as log:
-            self.proc = subprocess.Popen(dosbox_cmd(folder, "RUN.BAT", conf,
-                                                    commands),
-                                         env=self.env, stdout=log,
-                                         stderr=subprocess.STDOUT)
-        self.window = None
-        deadline = time.monotonic() + 20
-        while self.window is None:
-            if time.monotonic() > deadline or self.proc.poll() is not None:
-                with open(self.log) as log:
-                    raise RuntimeError("no DOSBox window appeared (exit %r): %s"
-                                       % (self.proc.poll(), log.read()))
-            p = subprocess.run(["xdotool", "search", "--class", "dosbox"],
-                               env=self.env, stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, text=True)
-            ids = p.stdout.split()
-            if ids:
-                self.window = ids[-1]
-            else:
-                time.sleep(0.05)
-
-    def xdo(self, *args):
-        subprocess.run(["xdotool"] + list(args[:1]) + ["--window", self.window]
-                       + list(args[1:]), env=self.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       check=True)
-
-    def hold(self, key, seconds):
-        self.xdo("keydown", xkey(key))
-        time.sleep(seconds)
-        self.xdo("keyup", xkey(key))
-
-    def capture(self):
-        """The window as a Screen, or None while it is not an 80x25 text
-        window of 640x400 (DOSBox starting, a mode change)."""
-        p = subprocess.run(["import", "-window", self.window, "-depth", "8",
-                            "rgb:-"], env=self.env, stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL)
-        if p.returncode != 0 or len(p.stdout) != WIDTH * HEIGHT * 3:
-            return None
-        return Screen(p.stdout)
-
-    def exit_code(self, timeout):
-        path = os.path.join(self.folder, "RC.TXT")
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if os.path.exists(path):
-                time.sleep(0.05)
-                with open(path) as f:
-                    text = f.read().strip()
-                return int(text) if text.isdigit() else text
-            time.sleep(0.05)
-        return None
-
-    def state(self, name, timeout):
-        """(break, flags) of BEFORE.TXT or AFTER.TXT, once complete."""
-        path = os.path.join(self.folder, name)
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if os.path.exists(path):
-                with open(path) as f:
-                    st = parse_state(f.read())
-                if None not in st:
-                    return st
-            time.sleep(0.05)
-        return None
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait(timeout=10)
-
+# --- the DOS side ----------------------------------------------------------
 
 RUN_BAT = """@echo off
 PROBE.COM < SETUP.TXT > NUL
@@ -628,18 +155,27 @@ PROBE.COM < STATE.TXT > AFTER.TXT
 WAITKEY.COM
 """
 
+# The screen a Look is learned from: cleared, filled by PROBE.COM.
+LEARN_BAT = """@echo off
+cls
+PROBE.COM < LEARN.TXT > NUL
+echo done > DONE.TXT
+WAITKEY.COM
+"""
+
 # What PROBE.COM reports before and after the program: DOS Ctrl-Break
 # checking and the BIOS keyboard flags.
 STATE_TXT = "int 21 ax=3300\r\nmem 0040:0017 1\r\n"
 # Set before the program starts, so that putting them back shows: Ctrl-Break
-# checking on, Caps Lock on (DOSBox starts with both off).
+# checking on, Caps Lock on (the emulators start with both off).
 SETUP_TXT = "int 21 ax=3301 dx=0001\r\npoke 0040:0017 40\r\n"
+MONO = ("hercules", "mda")  # machines whose text memory is at B000h
 
 
 def parse_state(text):
     """(Ctrl-Break checking on, keyboard flags) from PROBE.COM's answers."""
     brk = flags = None
-    for line in text.splitlines():
+    for line in (text or "").splitlines():
         line = line.strip()
         if line.startswith("-> ax="):
             dx = [w for w in line.split() if w.startswith("dx=")][0]
@@ -649,30 +185,124 @@ def parse_state(text):
     return brk, flags
 
 
-def settle(box, font, expected, since, timeout, min_s=0.0, stable_s=0.3,
-           give_up_s=2.0, mask=()):
-    """Captures until at least min_s have passed and the screen has matched
+def check_state(code, before, after):
+    """A quit confirmed with Y (exit code 0) puts Ctrl-Break checking and
+    the keyboard flags back, a refused start (2) leaves them alone; a
+    terminate (1) leaves them as the start-up set them: checking off, Num
+    Lock on, Caps, Scroll Lock and Insert off."""
+    if before is None or after is None:
+        return ["no machine state before (%r) or after (%r) the program"
+                % (before, after)]
+    if code in (0, 2):  # put back, or never touched (a refused start)
+        want = before
+    else:
+        want = (False, (before[1] & 0x0E) | 0x20)
+    if after != want:
+        return ["after the program Ctrl-Break checking %s, keyboard flags "
+                "%02Xh; expected %s, %02Xh (before: %s, %02Xh)"
+                % (after[0], after[1], want[0], want[1], before[0],
+                   before[1])]
+    return []
+
+
+def fresh(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def write(path, text, newline=""):
+    with open(path, "w", newline=newline) as f:
+        f.write(text)
+
+
+def read_until(box, name, timeout, parse, complete):
+    """parse(text of name) once complete(it), or None at the timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        text = box.read_file(name, max(0.0, deadline - time.monotonic()))
+        if text is not None:
+            value = parse(text)
+            if complete(value):
+                return value
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(0.05)
+
+
+def learn(args, emulator, machine):
+    """The Look of an emulator's machine, learned once per run: the first
+    worker that needs it runs the learning screen, the others wait."""
+    path = os.path.join(args.work, "look-%s-%s.json" % (emulator, machine))
+    with open(path + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.exists(path):
+            with open(path) as f:
+                return screen.Look.from_json(f.read())
+        folder = fresh(os.path.join(args.work, "look-%s-%s"
+                                    % (emulator, machine)))
+        for helper in ("WAITKEY.COM", "PROBE.COM"):
+            shutil.copy(os.path.join(args.helpers, helper), folder)
+        write(os.path.join(folder, "RUN.BAT"), LEARN_BAT, "\r\n")
+        write(os.path.join(folder, "LEARN.TXT"), screen.learn_pokes(
+            0xB000 if machine in MONO else 0xB800))
+        box = backend(emulator).Box(args.work, folder, machine, "", [])
+        try:
+            if box.read_file("DONE.TXT", 60 * args.slow) is None:
+                raise RuntimeError("%s %s: the learning screen did not finish"
+                                   % (emulator, machine))
+            # The same look twice, 0.2 s apart: drawn and still. (The
+            # cursor blinks on row 1, and attributes 80h-FFh may blink: the
+            # look keeps whichever phase they showed; the program writes
+            # none of them.)
+            last, deadline = None, time.monotonic() + 10 * args.slow
+            while True:
+                time.sleep(0.2)
+                f = box.frame()
+                look = None
+                if f is not None and f.width % COLS == 0 and \
+                        f.height % ROWS == 0:
+                    look = screen.Look.learn(f, strict=False)
+                if look is not None and last is not None and \
+                        look.steady() == last.steady() and look.shows_text():
+                    break
+                if time.monotonic() > deadline:
+                    raise RuntimeError("%s %s: the learning screen never "
+                                       "stood still" % (emulator, machine))
+                last = look
+        finally:
+            box.close()
+        write(path, look.to_json())
+        with open(os.path.join(folder, "learned.png"), "wb") as out:
+            out.write(screen.png(f.width, f.height, f.rgb))
+        return look
+
+
+# --- one scenario ----------------------------------------------------------
+
+def settle(box, look, expected, since, timeout, min_s=0.0, stable_s=0.3,
+           give_up_s=GIVE_UP_S, mask=()):
+    """Frames until at least min_s have passed and the screen has matched
     the expected one for stable_s (a blinking cursor is no change); gives
     up when the same cells have stayed different for give_up_s, or at the
-    timeout. Returns (shot, diffs, the time the screen was first seen as
+    timeout. Returns (frame, diffs, the time the screen was first seen as
     expected)."""
-    last, changed = None, time.monotonic()
+    last, changed, diffs = None, time.monotonic(), None
     deadline = since + timeout
-    regions = mask_regions(expected, mask)
-    want = image(font, expected).masked(regions)
+    regions = screen.mask_regions(expected, mask)
+    want = screen.masked(look.image(expected), regions)
     shot = None
     while True:
-        now_shot = box.capture()
+        f = box.frame()
         now = time.monotonic()
-        if now_shot is None:  # not a text window (yet): look again
+        if f is None or (f.width, f.height) != (look.width, look.height):
+            # Not the text screen (yet): starting, a mode change.
             if now > deadline:
-                if shot is None:
-                    raise RuntimeError("DOSBox's window was never 640x400")
-                return shot, diffs, None
+                return shot or f, diffs, None
             time.sleep(0.05)
             continue
-        shot = now_shot
-        diffs = compare(font, shot, expected, regions, want)
+        shot = f
+        diffs = screen.compare(look, shot, expected, regions, want)
         state = tuple(diffs)
         if state != last:
             last, changed = state, now
@@ -687,111 +317,139 @@ def settle(box, font, expected, since, timeout, min_s=0.0, stable_s=0.3,
         time.sleep(0.03)
 
 
-def check_state(name, code, before, after):
-    """A quit confirmed with Y (exit code 0) puts Ctrl-Break checking and
-    the keyboard flags back; a terminate (1) leaves them as the start-up
-    set them: checking off, Num Lock on, Caps, Scroll Lock and Insert off."""
-    if before is None or after is None:
-        return ["%s: no machine state before (%r) or after (%r) the program"
-                % (name, before, after)]
-    if code == 0:
-        want = before
-    else:
-        want = (False, (before[1] & 0x0E) | 0x20)
-    if after != want:
-        return ["%s: after the program Ctrl-Break checking %s, keyboard flags "
-                "%02Xh; expected %s, %02Xh (before: %s, %02Xh)"
-                % (name, after[0], after[1], want[0], want[1], before[0],
-                   before[1])]
-    return []
+def report(args, look, shot, expected, diffs, sc, i, step):
+    """The failure report of a step: both screens as text and side by side
+    as a PNG."""
+    label = "%s, step %d (%s)" % (sc["name"], i, step)
+    png = os.path.join(args.work, "%s-step%d.png" % (sc["name"], i))
+    if shot is None or (shot.width, shot.height) != (look.width, look.height):
+        return "-- %s: the emulator never showed a %dx%d text screen (%s)" % (
+            label, look.width, look.height,
+            "nothing" if shot is None else "%dx%d" % (shot.width, shot.height))
+    with open(png, "wb") as f:
+        f.write(screen.side_by_side(look, shot, expected, diffs))
+    decoded = screen.decode_screen(look, shot, expected)
+    lines = ["-- %s on %s %s: %d cells differ" % (
+                 label, sc["emulator"], sc["machine"], len(diffs)),
+             screen.show_both(("%s:" % sc["emulator"], decoded),
+                              ("simulated PC (expected):", expected), diffs),
+             "cells (column,row: expected CCAA / emulator CCAA):"]
+    for x, y in diffs[:40]:
+        e, d = expected[y][x], decoded[y][x]
+        lines.append("  %2d,%2d: %02X%02X / %s" % (
+            x + 1, y + 1, e[0], e[1],
+            "no cell fits" if d is None else "%02X%02X" % d))
+    if len(diffs) > 40:
+        lines.append("  ... %d more" % (len(diffs) - 40))
+    lines.append("side by side (emulator | simulated PC): %s" % png)
+    return "\n".join(lines)
 
 
-def capture(args, name, opts):
-    """Runs KCAPTURE.COM in DOSBox (no display) under the scenario's conf
-    and commands; returns the path of the profile it wrote."""
-    folder = os.path.join(args.work, name + "-capture")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    shutil.copy(os.path.join(args.helpers, "KCAPTURE.COM"), folder)
-    conf = None
-    if "conf" in opts:
-        conf = os.path.join(folder, "extra.conf")
-        with open(conf, "w") as f:
-            f.write(opts["conf"])
-    commands = [c.replace("{work}", args.work).replace("{folder}", folder)
-                for c in opts.get("commands", ())]
-    subprocess.run(dosbox_cmd(folder, "KCAPTURE > CAPTURE.TOM", conf, commands)
-                   + ["-c", "exit"], env=dosbox_env(args.work),
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=120, check=True)
-    return os.path.join(folder, "CAPTURE.TOM")
+def check_text(args, box, look, sc):
+    """Failures where the screen does not show a scenario's expect_text
+    (row, text) on its rows."""
+    blank = [[(0x20, 0x07)] * COLS for _ in range(ROWS)]
+    # The frame may lag behind the program's end: look until the text
+    # shows, or a timeout.
+    deadline = time.monotonic() + 5 * args.slow
+    while True:
+        shot = box.frame()
+        if shot is not None and \
+                (shot.width, shot.height) == (look.width, look.height):
+            grid = screen.decode_screen(look, shot, blank)
+            rows = ["".join("?" if c is None else screen.text_char(c[0])
+                            for c in row) for row in grid]
+            missing = [(r, t) for r, t in sc["expect_text"]
+                       if t not in rows[r - 1]]
+            if not missing:
+                return []
+        if time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    if shot is None or (shot.width, shot.height) != (look.width, look.height):
+        return ["no text screen to read at the end"]
+    png = os.path.join(args.work, "%s-end.png" % sc["name"])
+    with open(png, "wb") as f:
+        f.write(screen.png(shot.width, shot.height, shot.rgb))
+    return ["row %d does not show %r" % m for m in missing] + [
+        screen.show("%s at the end:" % sc["emulator"], grid, []),
+        "the screen: %s" % png]
 
 
-def same_screens(steps, other, mask=()):
-    """Failures where the screens of other differ from steps'."""
-    for i in sorted(steps):
-        a, b = steps[i], other.get(i)
-        if b is None:
-            return ["step %d: no screen" % i]
-        regions = mask_regions(a, mask)
-        for y in range(ROWS):
-            for x in range(COLS):
-                if a[y][x] != b[y][x] and not masked_cell(x, y, regions):
-                    return ["step %d, row %d, column %d: %r, expected %r"
-                            % (i, y + 1, x + 1, b[y][x], a[y][x])]
-    return []
-
-
-def run_scenario(args, font, xvfb, name, keys, code, timings, opts):
-    t0 = time.monotonic()
-    failures = []
-    profile = opts.get("profile", args.profile)
-    if opts.get("capture"):
-        profile = capture(args, name, opts)
-        print("%s: captured %s" % (name, profile), flush=True)
-    steps, end, sim_code = simulate(args.sim, profile, keys)
-    if "same_as" in opts:
-        other = simulate(args.sim, opts["same_as"], keys)[0]
-        failures += ["%s: profile %s against the capture, %s"
-                     % (name, opts["same_as"], f)
-                     for f in same_screens(steps, other, opts.get("mask", ()))]
-    if sim_code != code:
-        failures.append("simulated PC: exit code %d, expected %d"
-                        % (sim_code, code))
-    folder = os.path.join(args.work, name)
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    shutil.copy(args.com, os.path.join(folder, "KORVANE.COM"))
-    for helper in ("WAITKEY.COM", "PROBE.COM"):
-        shutil.copy(os.path.join(args.helpers, helper), folder)
-    for fname, data in opts.get("files", {}).items():
+def put_files(args, sc, folder):
+    """The scenario's files in its folder: zeros, given bytes, and the
+    diskette image of scripts/dist."""
+    for fname, data in sc["files"].items():
         with open(os.path.join(folder, fname), "wb") as f:
             if isinstance(data, bytes):
                 f.write(data)
             else:
                 f.truncate(data)
-    for fname, text in (("STATE.TXT", STATE_TXT), ("SETUP.TXT", SETUP_TXT)):
-        with open(os.path.join(folder, fname), "w", newline="") as f:
-            f.write(text)
-    with open(os.path.join(folder, "RUN.BAT"), "w", newline="\r\n") as f:
-        f.write(RUN_BAT.replace("{run}", opts.get("run", "KORVANE.COM")))
-    conf = None
-    if "conf" in opts:
-        conf = os.path.join(folder, "extra.conf")
-        with open(conf, "w") as f:
-            f.write(opts["conf"])
-    commands = [c.replace("{work}", args.work).replace("{folder}", folder)
-                for c in opts.get("commands", ())]
-    box = DosBox(xvfb, args.work, folder, conf, commands)
+    if sc["dist"]:
+        shutil.copy(args.dist_image, os.path.join(folder, "KORVANE.IMG"))
+
+
+def make_dist(args):
+    """Makes the diskette image as a user's `scripts/dist` does, from the
+    build KORVANE.COM comes from, into the scratch folder."""
+    build = os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.abspath(args.com))))
+    out = os.path.join(args.work, "dist")
+    subprocess.run([os.path.join(HERE, "..", "..", "scripts", "dist"), build,
+                    out], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(out, "KORVANE.IMG")
+
+
+def run_scenario(args, sc):
+    """Failures of one scenario (a list of texts) and what it printed."""
+    t0 = time.monotonic()
+    emulator, name = sc["emulator"], sc["name"]
+    be = backend(emulator)
+    notes, failures = [], []
+    profile = sc["profile"] or DEFAULT_PROFILE[emulator]
+    if sc["capture"]:
+        folder = fresh(os.path.join(args.work, name + "-capture"))
+        shutil.copy(os.path.join(args.helpers, "KCAPTURE.COM"), folder)
+        put_files(args, sc, folder)
+        profile = be.capture(args.work, folder, sc["machine"], sc["conf"],
+                             [c.replace("{folder}", folder)
+                              for c in sc["commands"]])
+        notes.append("captured %s" % profile)
+    if sc["expect_text"]:  # no simulated run: the end screen's text
+        steps, end, sim_code = {}, None, sc["code"]
+    else:
+        steps, end, sim_code = simulate(args.sim, profile, sc["keys"])
+    if sc["same_as"]:
+        other = simulate(args.sim, sc["same_as"], sc["keys"])[0]
+        failures += ["profile %s against the capture, %s" % (sc["same_as"], f)
+                     for f in same_screens(steps, other, sc["mask"])]
+    if sim_code != sc["code"]:
+        failures.append("simulated PC: exit code %d, expected %d"
+                        % (sim_code, sc["code"]))
+    look = learn(args, emulator, sc["machine"])
+    folder = fresh(os.path.join(args.work, name))
+    shutil.copy(args.com, os.path.join(folder, "KORVANE.COM"))
+    for helper in ("WAITKEY.COM", "PROBE.COM"):
+        shutil.copy(os.path.join(args.helpers, helper), folder)
+    put_files(args, sc, folder)
+    write(os.path.join(folder, "STATE.TXT"), STATE_TXT)
+    write(os.path.join(folder, "SETUP.TXT"), SETUP_TXT)
+    bat = RUN_BAT.replace("{run}", sc["run"])
+    if not sc["probe"]:
+        bat = "".join(line for line in bat.splitlines(True)
+                      if not line.startswith("PROBE.COM"))
+    write(os.path.join(folder, "RUN.BAT"), bat, "\r\n")
+    box = be.Box(args.work, folder, sc["machine"], sc["conf"],
+                 [c.replace("{folder}", folder) for c in sc["commands"]])
+    code = sc["code"]
     try:
-        script = keys.split(",")
+        script = sc["keys"].split(",")
         seen, started = {}, {}
         for i, step in enumerate(script, 1):
             expected = steps.get(i, end)
-            last = i == len(script)
             parts = step.split(":")
             since = started[i] = time.monotonic()
-            timeout = 20 if i == 1 else 6
+            timeout = (20 if i == 1 else 6) * args.slow
             min_s = 0.0
             if parts[0] == "wait":  # watched while it passes
                 min_s = int(parts[1]) / 1000
@@ -800,82 +458,193 @@ def run_scenario(args, font, xvfb, name, keys, code, timings, opts):
                 box.hold(parts[1], int(parts[2]) / 1000)
             else:
                 box.hold(step, PRESS_S)
-            shot, diffs, seen[i] = settle(box, font, expected, since, timeout,
-                                          min_s, mask=opts.get("mask", ()))
-            if diffs:
-                png = save_png(shot, os.path.join(args.work, "%s-step%d.png"
-                                                  % (name, i)))
-                failures.append(report(font, shot, expected, diffs,
-                                       "%s, step %d: %s" % (name, i, step))
-                                + "\nDOSBox's window: %s" % png)
-                break
-            if last:
-                rc = box.exit_code(5)
+            if expected is None:
+                time.sleep(min_s)
+                diffs = []
+            else:
+                shot, diffs, seen[i] = settle(
+                    box, look, expected, since, timeout, min_s,
+                    give_up_s=GIVE_UP_S * args.slow if i > 1 else timeout,
+                    mask=sc["mask"])
+            if diffs is None or diffs:
+                failures.append(report(args, look, shot, expected, diffs or [],
+                                       sc, i, step))
+                if not args.keep_going:
+                    break
+                continue
+            if i == len(script):
+                rc = read_until(box, "RC.TXT", 5 * args.slow,
+                                lambda t: t.strip(), bool)
+                rc = int(rc) if rc and rc.isdigit() else rc
                 if rc != code:
-                    failures.append("%s: exit code %r, expected %d"
-                                    % (name, rc, code))
-                before, after = box.state("BEFORE.TXT", 1), box.state(
-                    "AFTER.TXT", 5)
-                failures += check_state(name, code, before, after)
-        for a, b, least, most in timings:
+                    failures.append("exit code %r, expected %d" % (rc, code))
+                complete = lambda st: None not in st  # noqa: E731
+                if sc["probe"]:
+                    before = read_until(box, "BEFORE.TXT", 1 * args.slow,
+                                        parse_state, complete)
+                    after = read_until(box, "AFTER.TXT", 5 * args.slow,
+                                       parse_state, complete)
+                    failures += check_state(code, before, after)
+                if sc["expect_text"]:
+                    failures += check_text(args, box, look, sc)
+        # An emulator on a machine busier than its processors runs behind
+        # the wall clock: the upper bounds stretch by that much.
+        busy = max(1.0, os.getloadavg()[0] / len(os.sched_getaffinity(0)))
+        for a, b, least, most in sc["timings"]:
             if started.get(a) and seen.get(b):
                 ms = (seen[b] - started[a]) * 1000
-                if not least <= ms <= most:
-                    failures.append("%s: step %d's screen %d ms after step "
-                                    "%d's key, expected %d-%d ms"
-                                    % (name, b, ms, a, least, most))
+                top = most * args.slow * busy
+                if not least <= ms <= top:
+                    failures.append("step %d's screen %d ms after step %d's "
+                                    "key, expected %d-%d ms"
+                                    % (b, ms, a, least, top))
                 else:
-                    print("%s: step %d's screen %d ms after step %d's key"
-                          % (name, b, ms, a))
+                    notes.append("step %d's screen %d ms after step %d's key"
+                                 "%s" % (b, ms, a, " (load %.1f per processor)"
+                                         % busy if busy > 1 else ""))
     finally:
         box.close()
-    print("%s: %s (%d steps, %.1f s)" % (name, "FAIL" if failures else "ok",
-                                         len(keys.split(",")),
-                                         time.monotonic() - t0), flush=True)
-    return failures
+    return failures, notes, time.monotonic() - t0
+
+
+def worker(args, sc):
+    t0 = time.monotonic()
+    try:
+        return run_scenario(args, sc)
+    except Exception as e:  # an emulator or tool that broke: a failure
+        return ["%s: %s" % (type(e).__name__, e)], [], time.monotonic() - t0
+
+
+def cost(sc):
+    """A guess at a scenario's length, to start the long ones first."""
+    return len(sc["keys"].split(",")) + (10 if sc["capture"] else 0)
+
+
+def verdict(sc, outcome, results):
+    """Prints how a scenario ended and files it under results."""
+    failures, notes, secs = outcome
+    for n in notes:
+        print("%s: %s" % (sc["name"], n))
+    if failures and sc["xfail"]:
+        text = "expected to fail until mended (%s)" % sc["xfail"]
+        results["xfailed"].append((sc, failures))
+    elif failures:
+        text = "FAIL"
+        results["failed"].append((sc, failures))
+    elif sc["xfail"]:
+        text = "ok, though marked to fail (%s): drop the mark" % sc["xfail"]
+        results["xpassed"].append(sc)
+    else:
+        text = "ok"
+    print("%s [%s %s]: %s (%d steps, %.1f s)" % (
+        sc["name"], sc["emulator"], sc["machine"], text,
+        len(sc["keys"].split(",")), secs), flush=True)
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--com", required=True, help="KORVANE.COM")
     ap.add_argument("--helpers", required=True,
-                    help="folder of FONTDUMP.COM and WAITKEY.COM")
+                    help="folder of PROBE.COM, WAITKEY.COM and KCAPTURE.COM")
     ap.add_argument("--sim", required=True, help="korvane-sim")
-    ap.add_argument("--profile", default="dosbox")
     ap.add_argument("--work", default=None, help="scratch folder")
-    ap.add_argument("--only", action="append", help="run only this scenario")
+    ap.add_argument("--only", action="append",
+                    help="run only this scenario (repeatable)")
+    ap.add_argument("--emulator", action="append", choices=sorted(BACKENDS),
+                    help="run only this emulator's scenarios (repeatable)")
+    ap.add_argument("--keep-going", action="store_true",
+                    help="after a step that differs, go on with the next")
+    ap.add_argument("--jobs", type=int, default=None,
+                    help="at most this many scenarios at once (default: as "
+                         "many as the processors bear, see LOAD)")
     args = ap.parse_args()
 
-    missing = Tools.missing()
-    if missing:
-        ci = os.environ.get("CI", "").lower() == "true"
-        print("dosbox e2e: missing %s%s" % (", ".join(missing),
-              " (required in CI)" if ci else "; skipped"), file=sys.stderr)
-        return 1 if ci else 77
+    cpus = len(os.sched_getaffinity(0))
+    # Scenarios start while the processors they keep busy (LOAD) fit in
+    # one and a half times the processors this process may use: a
+    # scenario mostly waits for keys and screens.
+    args.capacity = 1.5 * cpus
+    # On few processors the emulators run slower than they would alone:
+    # longer timeouts there.
+    args.slow = 1.0 if cpus >= 4 else 2.0
+    ci = os.environ.get("CI", "").lower() == "true"
     if args.work is None:
         args.work = tempfile.mkdtemp(prefix="korvane-e2e-")
     os.makedirs(args.work, exist_ok=True)
     args.work = os.path.abspath(args.work)
+    for f in os.listdir(args.work):  # looks of an earlier run
+        if f.startswith("look-") and f.endswith(".json"):
+            os.remove(os.path.join(args.work, f))
+
+    todo, missing = [], {}
+    for s in scenario_list.all_scenarios():
+        if args.only and s["name"] not in args.only:
+            continue
+        for emulator in s["emulators"]:
+            if args.emulator and emulator not in args.emulator:
+                continue
+            if emulator not in missing:
+                try:
+                    missing[emulator] = backend(emulator).missing()
+                except ImportError as e:
+                    missing[emulator] = [str(e)]
+            if missing[emulator]:
+                continue
+            todo.append(dict(s, emulator=emulator))
+    for emulator, gone in sorted(missing.items()):
+        if gone:
+            print("e2e: %s missing %s%s" % (emulator, ", ".join(gone),
+                  " (required in CI)" if ci else "; its scenarios skipped"),
+                  file=sys.stderr)
+    if ci and any(missing.values()):
+        return 1
+    if not todo:
+        return 77
+    if any(sc["dist"] for sc in todo):
+        args.dist_image = make_dist(args)
 
     t0 = time.monotonic()
-    font = dump_font(args.helpers, args.work)
-    xvfb = Xvfb()
-    failures = []
-    try:
-        for scenario in SCENARIOS:
-            name, keys, code, timings = scenario[:4]
-            opts = scenario[4] if len(scenario) > 4 else {}
-            if args.only and name not in args.only:
-                continue
-            failures += run_scenario(args, font, xvfb, name, keys, code,
-                                     timings, opts)
-    finally:
-        xvfb.close()
-    for f in failures:
-        print(f)
-    print("dosbox e2e: %s in %.1f s" % ("FAILED" if failures else "passed",
-                                        time.monotonic() - t0))
-    return 1 if failures else 0
+    workers = min(len(todo), args.jobs or len(todo))
+    print("e2e: %d scenarios, up to %d at once on %d processors (load %.1f)"
+          % (len(todo), workers, cpus, os.getloadavg()[0]), flush=True)
+    results = {"failed": [], "xfailed": [], "xpassed": []}
+    pending = sorted(todo, key=cost, reverse=True)
+    running, busy = {}, 0.0
+    with concurrent.futures.ProcessPoolExecutor(max_workers=workers) as pool:
+        while pending or running:
+            while pending and len(running) < workers:
+                fits = [sc for sc in pending
+                        if busy + LOAD[sc["emulator"]] <= args.capacity]
+                if not fits and running:
+                    break
+                sc = (fits or pending)[0]
+                pending.remove(sc)
+                busy += LOAD[sc["emulator"]]
+                running[pool.submit(worker, args, sc)] = sc
+            done, _ = concurrent.futures.wait(
+                running, return_when=concurrent.futures.FIRST_COMPLETED)
+            for fut in done:
+                sc = running.pop(fut)
+                busy -= LOAD[sc["emulator"]]
+                try:
+                    outcome = fut.result()
+                except Exception as e:  # the worker process itself died
+                    outcome = (["worker: %s: %s" % (type(e).__name__, e)],
+                               [], 0.0)
+                verdict(sc, outcome, results)
+    failed, xfailed, xpassed = (results["failed"], results["xfailed"],
+                                results["xpassed"])
+    for sc, failures in xfailed + failed:
+        print("\n== %s [%s %s]%s" % (sc["name"], sc["emulator"], sc["machine"],
+                                     " (expected to fail until mended)"
+                                     if sc["xfail"] else ""))
+        for f in failures:
+            print(f)
+    print("\ne2e: %s: %d scenarios, %d failed, %d expected to fail, %d "
+          "passed though marked to fail, in %.1f s"
+          % ("FAILED" if failed else "passed", len(todo), len(failed),
+             len(xfailed), len(xpassed), time.monotonic() - t0))
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
