@@ -18,15 +18,7 @@ byte KbdByte;
 // itself (the 8255 answers over 60h-7Fh) or nothing. A status of FFh is
 // no 8042 either. The status is read on both sides of the data byte, so
 // that a byte arriving in between is never taken for what it says.
-//
-// Every poll first gives the rest of the time slice back to a multitasker
-// (INT 2Fh AX=1680h: Windows, OS/2): the program only waits for a key
-// here. Plain DOS passes the call by.
 byte ReadKbdPort() {
-  REGS r;
-  ClearRegs(r);
-  r.x.ax = 0x1680;
-  int86(0x2F, &r, &r);
   const byte model = peekb(0xF000, 0xFFFE);
   const bool at = (model < 0xFB || model == 0xFC) && model != 0xF9;
   byte s = 0, k;
@@ -41,6 +33,16 @@ byte ReadKbdPort() {
   if (k != LastKey)
     LastKey = 0;
   return k;
+}
+
+// The multitasker (Windows, OS/2, an emulator's idle call) may run others
+// for a whole timer tick before the call returns: once a pass of a wait,
+// never once a read, or a short key press falls between the reads.
+void GiveTimeSlice() {
+  REGS r;
+  ClearRegs(r);
+  r.x.ax = 0x1680;
+  int86(0x2F, &r, &r);
 }
 
 byte NewKeystroke(byte k) {

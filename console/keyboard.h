@@ -30,6 +30,10 @@ byte ReadKbdPort();
 // since its buffer was emptied). A key still held from the press that was
 // taken, before its typematic repeats begin, is not fresh.
 byte NewKeystroke(byte k);
+// Gives the rest of the time slice back to a multitasker (INT 2Fh
+// AX=1680h; plain DOS passes the call by): once in each pass of a wait for
+// a key.
+void GiveTimeSlice();
 void FlushKbdBuf();
 byte GetCBFlagState();
 byte SetCBFlagState(byte state);

@@ -140,6 +140,7 @@ byte KorvaneGUI::TurnPage() {
   // at the same pace past a page that waits here.
   delay(125);
   for (;;) {
+    GiveTimeSlice();
     const byte k = ReadKbdPort();
     if (k != KEY_PGDN && k != KEY_UP && k != KEY_DOWN && k != KEY_F1 &&
         k != KEY_F10) {
@@ -261,6 +262,7 @@ void KorvaneGUI::QuitReally() {
   _Center(15, 80, row++, "Press <Y> to quit this program");
   _Center(15, 80, row++, "Press <N> to return back to XJ");
   for (;;) {
+    GiveTimeSlice();
     byte k = ReadKbdPort();
     if (k == KEY_Y)
       ExitProgram(0);

@@ -55,6 +55,7 @@ void FrameLine(byte r, char *buf) {
 // Waits until port 60h holds one of two make codes; returns it.
 byte WaitFor(byte a, byte b) {
   for (;;) {
+    GiveTimeSlice();
     byte k = ReadKbdPort();
     if (k == a || k == b)
       return k;
@@ -130,6 +131,7 @@ int main() {
   KorvaneHWare::GetHardwareInfo();
 
   for (;;) {
+    GiveTimeSlice();
     KorvaneGUI::GetDateAndTime();
     KorvaneGUI::ChkKbd();
     if (ReadKbdPort() == KEY_F10)
