@@ -153,9 +153,13 @@ SCENARIOS = [
          commands=['mount a "{folder}" -t floppy'],
          run="A:\nC:\\KORVANE.COM\nC:"),
     # The diskette image of scripts/dist mounted as A:, the program run from
-    # it as a DOS user who does not build would: the same pages.
+    # it as a DOS user who does not build would: the same pages. The
+    # diskette's cluster counts and space follow the files on it (the
+    # program's size): those values are masked.
     dict(name="dist-diskette", keys=VIDEO_DISK, code=0,
          profile="dosbox-floppy-a", dist=True,
+         mask=[(8, 47, 78), (9, 47, 78), (10, 47, 78), (11, 47, 78),
+               (12, 47, 78)],
          commands=['imgmount a "{folder}/KORVANE.IMG" -t floppy'],
          run="A:\nKORVANE.COM\nC:"),
     # A hard disk image as drive 2 changes DOSBox's CMOS (type 47 in the
