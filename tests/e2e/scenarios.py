@@ -60,7 +60,8 @@ EGARI_EMS_OVERLAP = ("the capture's EGA Register Interface bytes and EMS "
                      "load as overlapping")
 # DOSBox-X's cga shows CGA snow where text memory is written outside the
 # retrace: the clock, rewritten on every pass, keeps the screen snowing.
-CLOCK_SNOW = "the clock is rewritten on every pass (CGA snow on DOSBox-X's cga)"
+CLOCK_SNOW = ("the clock is rewritten on every pass (CGA snow on DOSBox-X's "
+              "cga)")
 X_XFAIL = {"cga": EGARI_EMS_OVERLAP + "; " + CLOCK_SNOW,
            "mda": EGARI_EMS_OVERLAP, "hercules": EGARI_EMS_OVERLAP,
            "tandy": EGARI_EMS_OVERLAP}
