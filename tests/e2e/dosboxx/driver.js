@@ -191,6 +191,20 @@ async function main() {
   const conf = fs.readFileSync(confPath, "utf8");
   const ci = await emulators.dosboxXNode([conf, ...filesOf(folder)]);
 
+  // Frames have been seen to stop updating (the emulator's drawing stale
+  // while DOS went on) in about one run in ten: a frame update that throws
+  // is said in the log, for finding out whether that is the cause.
+  const onFrameLines = ci.onFrameLines;
+  ci.onFrameLines = function (lines, rgba) {
+    try {
+      return onFrameLines.call(this, lines, rgba);
+    } catch (e) {
+      process.stderr.write(
+        "frame update failed: " + e + " (" + this.frameWidth + "x" + this.frameHeight + ")\n",
+      );
+      throw e;
+    }
+  };
   let seq = 0;
   let rgb = null;
   let sent = null;
