@@ -18,6 +18,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "support"))
+from check import Test  # noqa: E402
+
 SKIP = 77
 BLUE = b"\x00\x00\xaa"  # the frame's background, kept by the thumbnails
 WIDTH, HEIGHT = 1600, 1000
@@ -43,17 +47,6 @@ window.addEventListener('load', function () {
   document.body.setAttribute('data-probe', JSON.stringify(r));
 });
 </script></body>"""
-
-
-class Test:
-    def __init__(self):
-        self.failures = 0
-
-    def check(self, what, ok, detail=""):
-        if not ok:
-            self.failures += 1
-            print("FAIL: %s%s" % (what, ": " + str(detail) if detail else ""))
-        return ok
 
 
 def browser():

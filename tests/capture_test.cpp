@@ -81,24 +81,34 @@ std::string Differences(const sim::RunResult &a, const sim::RunResult &b) {
   return o.str();
 }
 
+// The screen a capture starts its replay from (it writes a cleared one).
+const char kCleared[] = "[screen]\nlines = []\ncursor = [1, 1]\n";
+
+// The machine a captured profile describes; a profile that does not load
+// is a test failure (the error and the profile shown) and nullptr.
+std::unique_ptr<sim::Machine> Replay(const std::string &text) {
+  try {
+    return sim::build_machine(sim::Profile::parse(text, "captured.toml"),
+                              sim::TimeMode::Virtual);
+  } catch (const std::exception &e) {
+    ADD_FAILURE() << e.what() << "\n" << text;
+    return nullptr;
+  }
+}
+
 class RoundTrip : public testing::TestWithParam<std::string> {};
 
 TEST_P(RoundTrip, CapturedProfileShowsTheSamePages) {
   const std::string text = CaptureOf(GetParam());
   ASSERT_FALSE(text.empty());
-  std::unique_ptr<sim::Machine> replay;
-  try {
-    replay = sim::build_machine(sim::Profile::parse(text, "captured.toml"),
-                                sim::TimeMode::Virtual);
-  } catch (const std::exception &e) {
-    FAIL() << e.what() << "\n" << text;
-  }
+  auto replay = Replay(text);
+  if (!replay)
+    return;
   // The capture writes a cleared screen to start from: the original starts
   // from one too.
-  const std::string cleared = "[screen]\nlines = []\ncursor = [1, 1]\n";
-  auto original = MakeMachine(cleared, GetParam());
+  auto original = MakeMachine(kCleared, GetParam());
   const bool windows =
-      testing_support::RunKorvane("wait:500,C", cleared, {}, GetParam())
+      testing_support::RunKorvane("wait:500,C", kCleared, {}, GetParam())
           .screen.text()
           .find("<I> to ignore") != std::string::npos;
   const sim::RunResult want = Walk(*original, windows);
@@ -145,15 +155,10 @@ TEST_P(OldAdapterRoundTrip, ReplaysTheVersionTheProgramShows) {
       GetParam().toml;
   auto m = MakeMachine(machine, "ibm-pc-xt");
   const std::string text = CaptureOn(*m);
-  std::unique_ptr<sim::Machine> replay;
-  try {
-    replay = sim::build_machine(sim::Profile::parse(text, "captured.toml"),
-                                sim::TimeMode::Virtual);
-  } catch (const std::exception &e) {
-    FAIL() << e.what() << "\n" << text;
-  }
-  const std::string cleared = "[screen]\nlines = []\ncursor = [1, 1]\n";
-  auto original = MakeMachine(machine + cleared, "ibm-pc-xt");
+  auto replay = Replay(text);
+  if (!replay)
+    return;
+  auto original = MakeMachine(machine + kCleared, "ibm-pc-xt");
   const sim::RunResult want = Walk(*original, false);
   const sim::RunResult got = Walk(*replay, false);
   bool shown = false;
@@ -188,16 +193,10 @@ TEST(Capture, DriversThatAnswerBadly) {
     const std::string text = CaptureOn(*m);
     EXPECT_EQ(m->stray_far_calls(), 0u);
     EXPECT_EQ(m->loan_overruns(), 0u);
-    std::unique_ptr<sim::Machine> replay;
-    try {
-      replay = sim::build_machine(sim::Profile::parse(text, "captured.toml"),
-                                  sim::TimeMode::Virtual);
-    } catch (const std::exception &e) {
-      ADD_FAILURE() << e.what() << "\n" << text;
+    auto replay = Replay(text);
+    if (!replay)
       continue;
-    }
-    const std::string cleared = "[screen]\nlines = []\ncursor = [1, 1]\n";
-    auto original = MakeMachine(c.toml + cleared);
+    auto original = MakeMachine(c.toml + kCleared);
     EXPECT_EQ(Differences(Walk(*original, false), Walk(*replay, false)), "")
         << text;
   }

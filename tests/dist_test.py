@@ -12,17 +12,11 @@ import sys
 import tempfile
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "support"))
+from check import Test  # noqa: E402
+
 NAMES = ["KORVANE.COM", "KCAPTURE.COM", "KORVANE.TXT"]
-
-
-class Test:
-    def __init__(self):
-        self.failures = 0
-
-    def check(self, what, ok, detail=""):
-        if not ok:
-            self.failures += 1
-            print("FAIL: %s%s" % (what, ": " + str(detail) if detail else ""))
 
 
 def dist(src, build):

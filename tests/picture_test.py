@@ -18,6 +18,10 @@ import tempfile
 import time
 import tomllib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "support"))
+from check import Test  # noqa: E402
+
 FONT = "/usr/share/consolefonts/default8x16.psf.gz"
 # Code page 437 00h-1Fh and 7Fh as glyphs; the rest as Python's codec has it.
 LOW = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
@@ -128,16 +132,6 @@ def decode(font, h, pix, skip_rows=()):
             out += [(c, fg, None) for c in by.get(bits, [])]
             out += [(c, None, fg) for c in by.get(bytes(len(rows)), [])]
     return out
-
-
-class Test:
-    def __init__(self):
-        self.failures = 0
-
-    def check(self, what, ok, detail=""):
-        if not ok:
-            self.failures += 1
-            print("FAIL: %s%s" % (what, ("\n  " + detail) if detail else ""))
 
 
 def profile_modes(profiles):

@@ -14,21 +14,14 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "support"))
+from check import Test  # noqa: E402
+
 MACHINES = ["default", "tsr_all"]  # tsr_all: a Software page of two screens
 ENTRIES = ["Hardware", "Software", "Memory", "Video", "Disk", "Ports", "IRQ",
            "CMOS", "Help", "About", "Network"]
 CONTINUE = "Press <Page Down> to continue."
-
-
-class Test:
-    def __init__(self):
-        self.failures = 0
-
-    def check(self, what, ok, detail=""):
-        if not ok:
-            self.failures += 1
-            print("FAIL: %s%s" % (what, "\n  " + str(detail)[:2000]
-                                  if detail else ""))
 
 
 def run(sim, *args):
