@@ -14,7 +14,7 @@ cmake --build "$build" -j"$(nproc)" --target korvane_com kcapture_com \
   korvane-sim dos_tool_probe dos_tool_waitkey >/dev/null
 com="$build/platform/dos/KORVANE.COM"
 size=$(stat -c %s "$com")
-echo "KORVANE.COM: $size bytes ($(( size * 100 / 61440 ))% of the 60 KiB limit)"
+echo "KORVANE.COM: $size bytes ($(( size * 100 / 49152 ))% of the 48 KiB limit)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 start=$(date +%s.%N)
