@@ -48,7 +48,7 @@ private:
 
 // Walks every page on m and quits; aborts where the program wrote memory
 // or ports it may not.
-void WalkEveryPage(sim::Machine &m) {
+void WalkEveryPage(sim::Machine &m, bool hostile_answers) {
   // Fewer, slower polls of port 60h and shorter key strokes: the same
   // walk in a tenth of the work.
   m.find<sim::Keyboard>()->poll_us = 2000;
@@ -66,13 +66,18 @@ void WalkEveryPage(sim::Machine &m) {
   // checked.)
   std::vector<std::string> breaches = machine_state::Breaches(m, before, false);
   // A program still running (the answers kept it from the quit) still
-  // has its handlers in place.
-  if (r.end != sim::RunResult::End::Exit)
-    breaches.erase(std::remove_if(breaches.begin(), breaches.end(),
-                                  [](const std::string &b) {
-                                    return b.rfind("vector ", 0) == 0;
-                                  }),
-                   breaches.end());
+  // has its handlers in place; a hostile answer writes where it likes,
+  // past the buffer the program lent it too.
+  const bool running = r.end != sim::RunResult::End::Exit;
+  breaches.erase(std::remove_if(breaches.begin(), breaches.end(),
+                                [&](const std::string &b) {
+                                  return (running &&
+                                          b.rfind("vector ", 0) == 0) ||
+                                         (hostile_answers &&
+                                          b.find("written past their end") !=
+                                              std::string::npos);
+                                }),
+                 breaches.end());
   if (!breaches.empty()) {
     std::fprintf(stderr, "machine state: %s\n", breaches[0].c_str());
     std::abort();
@@ -127,7 +132,7 @@ void HostileAnswers(const uint8_t *data, size_t size) {
   };
   for (int n = 0; n < 256; ++n)
     m->add_service(uint8_t(n), answer);
-  WalkEveryPage(*m);
+  WalkEveryPage(*m, true);
 }
 
 void DamagedCapture(const uint8_t *data, size_t size) {
@@ -164,7 +169,7 @@ void DamagedCapture(const uint8_t *data, size_t size) {
   } catch (const sim::ProfileError &) {
     return;
   }
-  WalkEveryPage(*m);
+  WalkEveryPage(*m, false);
 }
 
 } // namespace fuzz
