@@ -325,6 +325,9 @@ TEST(HostileProfile, ClashesBlameTheUsersKey) {
       {"[dos]\npsp = 0x0050\n",
        "bad.toml:3: key 'dos.psp': the program's 64 KB from 0050:0000 overlap "
        "the "},
+      {"[egari]\nat = \"0E00:0010\"\n",
+       "bad.toml:3: key 'egari.at': its data overlap the 51 bytes that "
+       "'mouse.data_at' places at 0E00:0000 (default.toml:"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.toml);

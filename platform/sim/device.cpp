@@ -163,10 +163,19 @@ void check_device_data(const KeyPlace &where, SegOff at, size_t n, Machine &m) {
                " ([dos] psp)");
   }
   for (const Machine::Placed &p : m.placed)
-    if (a < p.end && end > p.begin)
+    if (a < p.end && end > p.begin) {
+      // The user's key against data an inherited profile places: the
+      // user's key is the one to change.
+      if (where.file != m.profile_file && p.file == m.profile_file)
+        KeyPlace{p.file, p.key, p.line}.fail(
+            "its data overlap the " + std::to_string(n) + " bytes that '" +
+            where.key + "' places at " + hex_addr(at) + " (" + where.file +
+            ":" + std::to_string(where.line) + ")");
       where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
                  " overlap the data placed by '" + p.key + "'");
-  m.placed.push_back(Machine::Placed{a, end, where.key});
+    }
+  m.placed.push_back(
+      Machine::Placed{a, end, where.key, where.file, where.line});
 }
 
 void register_device(int order, DeviceFactory f) {

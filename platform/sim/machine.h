@@ -116,7 +116,8 @@ public:
   // profile key that placed each (see check_device_data).
   struct Placed {
     uint32_t begin, end;
-    std::string key;
+    std::string key, file; // the profile key that placed it, and its file
+    int line;
   };
   std::vector<Placed> placed;
 
