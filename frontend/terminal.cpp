@@ -474,16 +474,32 @@ void Terminal::print_final_screen() const {
       --end;
     int last = -1;
     for (int c = 1; c <= end; ++c) {
-      const sim::Cell &cell = s.at(c, r);
+      sim::Cell cell = s.at(c, r);
+      // Mode 7 as the monochrome adapter shows it, in the green of the
+      // terminal's own screen: the attribute becomes the colours it shows.
+      bool underline = false;
+      if (s.mode == 7) {
+        const frontend::MonoLook ml = frontend::mono_look(cell.attr);
+        underline = ml.underline;
+        if (!ml.shown)
+          cell.ch = ' ';
+        cell.attr = ml.reverse  ? 0x20
+                    : !ml.shown ? 0x00
+                    : ml.bright ? 0x0A
+                                : 0x02;
+        cell.attr |= underline ? 0x80 : 0; // apart from the plain ones
+      }
       if (sgr && (colour || mono) && cell.attr != last) {
         out(sgr0);
+        if (underline && usable(tigetstr("smul")))
+          out(tigetstr("smul"));
         if (colour) {
           out(tiparm(setaf, final_colour(cell.attr & 15)));
           out(tiparm(setab, final_colour((cell.attr >> 4) & 7)));
           if (COLORS < 16 && (cell.attr & 0x08) && usable(tigetstr("bold")))
             out(tigetstr("bold"));
         } else {
-          attr_t a = mono_attr(cell.attr);
+          attr_t a = mono_attr(cell.attr & 0x7F);
           if ((a & A_REVERSE) && usable(tigetstr("rev")))
             out(tigetstr("rev"));
           if ((a & A_BOLD) && usable(tigetstr("bold")))
