@@ -360,6 +360,21 @@ if command -v tmux >/dev/null; then
     fi
     $t kill-session -t k
   done
+  # On a monochrome machine (mode 7) it shows as the adapter does: green
+  # text on black, the bars in reverse (black on green), no blue.
+  $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim --profile clone-xt-mda; echo exit=\$?; sleep 30"
+  wait_for "Press <C> to continue"
+  $t send-keys -t k c
+  wait_for "\[Hardware\]"
+  $t send-keys -t k F10
+  wait_for "Do you really want to quit"
+  $t send-keys -t k y
+  wait_for "exit=0"
+  $t capture-pane -e -p -t k >"$tmp/mono-final"
+  check "terminal: monochrome final screen in green" grep -q '38;5;34m' "$tmp/mono-final"
+  check "terminal: monochrome final screen's bars reversed" grep -q '38;5;16m.\[48;5;34m' "$tmp/mono-final"
+  check "terminal: monochrome final screen has no blue" sh -c "! grep -q '48;5;19m' '$tmp/mono-final'"
+  $t kill-session -t k
 
   $t new-session -d -s k -x 70 -y 20 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
   check "terminal: too small refused" wait_for "it needs at least 80x25"
