@@ -66,12 +66,14 @@ void WalkEveryPage(sim::Machine &m, bool hostile_answers) {
   // checked.)
   std::vector<std::string> breaches = machine_state::Breaches(m, before, false);
   // A program still running (the answers kept it from the quit) still
-  // has its handlers in place; a hostile answer writes where it likes,
-  // past the buffer the program lent it too.
+  // has its handlers in place. Hostile answers tell the program what the
+  // vectors were (INT 21h AH=35h), so the vectors it puts back follow them
+  // too; and they write where they like, past the buffer the program lent
+  // them as well.
   const bool running = r.end != sim::RunResult::End::Exit;
   breaches.erase(std::remove_if(breaches.begin(), breaches.end(),
                                 [&](const std::string &b) {
-                                  return (running &&
+                                  return ((running || hostile_answers) &&
                                           b.rfind("vector ", 0) == 0) ||
                                          (hostile_answers &&
                                           b.find("written past their end") !=
