@@ -162,6 +162,18 @@ if command -v tmux >/dev/null; then
     done
     return 1
   }
+  start_at_hardware() { # the command the terminal runs: started, C pressed
+    $t new-session -d -s k -x 100 -y 30 "$1; echo exit=\$?; sleep 30"
+    wait_for "Press <C> to continue"
+    $t send-keys -t k c
+    wait_for "\[Hardware\]"
+  }
+  quit_from_menu() { # F10, Y and the program's end
+    $t send-keys -t k F10
+    wait_for "Do you really want to quit"
+    $t send-keys -t k y
+    wait_for "exit=0"
+  }
   $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; stty -a | grep -o -- '-*echo ' | head -1; sleep 30"
   check "terminal: warning shown" wait_for "Press <C> to continue"
   $t send-keys -t k c
@@ -190,10 +202,7 @@ if command -v tmux >/dev/null; then
   # keypad 2), also where the terminal's description reads that sequence
   # otherwise (vt100's: "\eOx" is its F10).
   for term in xterm-256color vt100; do
-    $t new-session -d -s k -x 100 -y 30 "TERM=$term $sim; echo exit=\$?; sleep 30"
-    wait_for "Press <C> to continue"
-    $t send-keys -t k c
-    wait_for "\[Hardware\]"
+    start_at_hardware "TERM=$term $sim"
     # (a pause between the keys, as a person makes: the menu may miss a
     # key that follows the one before within a few milliseconds)
     $t send-keys -t k KP2
@@ -212,10 +221,7 @@ if command -v tmux >/dev/null; then
   done
 
   # Without colours the selected menu entry is in reverse video.
-  $t new-session -d -s k -x 100 -y 30 "TERM=xterm-mono $sim; echo exit=\$?; sleep 30"
-  wait_for "Press <C> to continue"
-  $t send-keys -t k c
-  wait_for "\[Hardware\]"
+  start_at_hardware "TERM=xterm-mono $sim"
   $t send-keys -t k Down
   wait_for "\[Software\]"
   check "terminal (mono): selection in reverse video" \
@@ -235,10 +241,7 @@ if command -v tmux >/dev/null; then
   for case in "0.1 5" "0.05 5" "0.1 10" "hold 0.033 12"; do
     # shellcheck disable=SC2086
     set -- $case
-    $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
-    wait_for "Press <C> to continue"
-    $t send-keys -t k c
-    wait_for "\[Hardware\]"
+    start_at_hardware "TERM=xterm-256color $sim"
     sleep 0.5
     if [ "$1" = hold ]; then
       $t send-keys -t k Down
@@ -265,10 +268,7 @@ if command -v tmux >/dev/null; then
   done
 
   # Keys typed while the terminal is too small are dropped, and it says so.
-  $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
-  wait_for "Press <C> to continue"
-  $t send-keys -t k c
-  wait_for "\[Hardware\]"
+  start_at_hardware "TERM=xterm-256color $sim"
   $t resize-window -t k -x 70 -y 20
   check "terminal: too small said" wait_for "Keys are ignored until it is large enough"
   $t send-keys -t k Down F10 y
@@ -329,10 +329,7 @@ if command -v tmux >/dev/null; then
 
   # Without a UTF-8 locale the frame keeps its lines: the terminal's
   # line-drawing set (shift-out, then q for a horizontal line).
-  $t new-session -d -s k -x 100 -y 30 "LANG=C LC_ALL=C TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
-  wait_for "Press <C> to continue"
-  $t send-keys -t k c
-  wait_for "\[Hardware\]"
+  start_at_hardware "LANG=C LC_ALL=C TERM=xterm-256color $sim"
   check "terminal (LANG=C): frame in line drawing" \
     sh -c "$t capture-pane -e -p -t k | sed -n 2p | grep -q \"$(printf '\016')lq$(printf '\017')\[Options\]\""
   $t send-keys -t k F10
@@ -345,14 +342,8 @@ if command -v tmux >/dev/null; then
   # The final screen left in the terminal keeps its colours (the panel's
   # blue background), unless NO_COLOR is set.
   for nc in "" "NO_COLOR=1"; do
-    $t new-session -d -s k -x 100 -y 30 "env $nc TERM=xterm-256color $sim; echo exit=\$?; sleep 30"
-    wait_for "Press <C> to continue"
-    $t send-keys -t k c
-    wait_for "\[Hardware\]"
-    $t send-keys -t k F10
-    wait_for "Do you really want to quit"
-    $t send-keys -t k y
-    wait_for "exit=0"
+    start_at_hardware "env $nc TERM=xterm-256color $sim"
+    quit_from_menu
     if [ -z "$nc" ]; then
       check "terminal: final screen in colour" sh -c "$t capture-pane -e -p -t k | grep -q '48;5;19m'"
     else
@@ -362,14 +353,8 @@ if command -v tmux >/dev/null; then
   done
   # On a monochrome machine (mode 7) it shows as the adapter does: green
   # text on black, the bars in reverse (black on green), no blue.
-  $t new-session -d -s k -x 100 -y 30 "TERM=xterm-256color $sim --profile clone-xt-mda; echo exit=\$?; sleep 30"
-  wait_for "Press <C> to continue"
-  $t send-keys -t k c
-  wait_for "\[Hardware\]"
-  $t send-keys -t k F10
-  wait_for "Do you really want to quit"
-  $t send-keys -t k y
-  wait_for "exit=0"
+  start_at_hardware "TERM=xterm-256color $sim --profile clone-xt-mda"
+  quit_from_menu
   $t capture-pane -e -p -t k >"$tmp/mono-final"
   check "terminal: monochrome final screen in green" grep -q '38;5;34m' "$tmp/mono-final"
   check "terminal: monochrome final screen's bars reversed" grep -q '38;5;16m.\[48;5;34m' "$tmp/mono-final"
