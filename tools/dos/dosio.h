@@ -41,6 +41,17 @@ inline void hex16(word v) { hex(v, 4); }
 
 inline void nl() { put("\r\n"); }
 
+// "mismatch: WHAT GOT, expected WANT" on a line of its own.
+inline void mismatch(const char *what, word got, word want) {
+  put("mismatch: ");
+  put(what);
+  put(" ");
+  hex16(got);
+  put(", expected ");
+  hex16(want);
+  nl();
+}
+
 } // namespace dosio
 
 #endif

@@ -42,13 +42,7 @@ byte failures;
 void expect(const char *what, word got, word want) {
   if (got == want)
     return;
-  dosio::put("mismatch: ");
-  dosio::put(what);
-  dosio::put(" ");
-  dosio::hex16(got);
-  dosio::put(", expected ");
-  dosio::hex16(want);
-  dosio::nl();
+  dosio::mismatch(what, got, want);
   ++failures;
 }
 

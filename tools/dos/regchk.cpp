@@ -86,13 +86,7 @@ namespace {
 byte failures;
 
 void fail(const char *what, word got, word want) {
-  dosio::put("mismatch: ");
-  dosio::put(what);
-  dosio::put(" ");
-  dosio::hex16(got);
-  dosio::put(", expected ");
-  dosio::hex16(want);
-  dosio::nl();
+  dosio::mismatch(what, got, want);
   ++failures;
 }
 
