@@ -20,8 +20,8 @@
 #include "frontend/options.h"
 #include "frontend/picture.h"
 #include "frontend/walk.h"
-#include "platform/sim/device.h"
-#include "platform/sim/profile.h"
+#include "platform/sim/core/device.h"
+#include "platform/sim/core/profile.h"
 
 namespace frontend {
 

@@ -12,11 +12,11 @@
 #include "frontend/options.h"
 #include "frontend/picture.h"
 #include "frontend/walk.h"
-#include "platform/sim/device.h"
-#include "platform/sim/dos.h"
-#include "platform/sim/profile.h"
-#include "platform/sim/run.h"
-#include "platform/sim/text_forms.h"
+#include "platform/sim/core/device.h"
+#include "platform/sim/dos/dos.h"
+#include "platform/sim/core/profile.h"
+#include "platform/sim/harness/run.h"
+#include "platform/sim/core/text_forms.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/sim/machine.h"
-#include "platform/sim/profile.h"
-#include "platform/sim/run.h"
+#include "platform/sim/core/machine.h"
+#include "platform/sim/core/profile.h"
+#include "platform/sim/harness/run.h"
 
 namespace frontend {
 

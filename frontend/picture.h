@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/run.h"
-#include "platform/sim/screen.h"
+#include "platform/sim/harness/run.h"
+#include "platform/sim/harness/screen.h"
 
 namespace frontend {
 

@@ -6,7 +6,7 @@
 #include "frontend/options.h"
 #include "frontend/picture.h"
 #include "frontend/walk.h"
-#include "platform/sim/profile.h"
+#include "platform/sim/core/profile.h"
 
 namespace frontend {
 

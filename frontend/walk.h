@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/screen.h"
+#include "platform/sim/harness/screen.h"
 
 namespace frontend {
 

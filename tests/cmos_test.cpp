@@ -8,9 +8,9 @@
 
 #include "console/machine.h"
 #include "pages/cmos/cmos.h"
-#include "platform/sim/cmos.h"
-#include "platform/sim/profile.h"
-#include "platform/sim/screen.h"
+#include "platform/sim/chips/cmos.h"
+#include "platform/sim/core/profile.h"
+#include "platform/sim/harness/screen.h"
 #include "tests/support/sim_run.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/sim/profile.h"
+#include "platform/sim/core/profile.h"
 #include "tests/support/sim_run.h"
 
 namespace {

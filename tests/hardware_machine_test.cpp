@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/sim/screen.h"
+#include "platform/sim/harness/screen.h"
 #include "tests/support/sim_run.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "console/screen.h"
 #include "pages/hardware/hardware.h"
 #include "pages/hardware/machine.h"
-#include "platform/sim/screen.h"
+#include "platform/sim/harness/screen.h"
 #include "shell/gui.h"
 #include "tests/support/sim_run.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "pages/hardware/hardware.h"
-#include "platform/sim/mouse.h"
-#include "platform/sim/run.h"
-#include "platform/sim/screen.h"
+#include "platform/sim/drivers/mouse.h"
+#include "platform/sim/harness/run.h"
+#include "platform/sim/harness/screen.h"
 #include "shell/gui.h"
 #include "tests/support/sim_run.h"
 

@@ -11,7 +11,7 @@
 #include "pages/cmos/cmos.h"
 #include "pages/memory/memory.h"
 #include "pages/ports/ports.h"
-#include "platform/sim/screen.h"
+#include "platform/sim/harness/screen.h"
 #include "shell/gui.h"
 #include "tests/support/sim_run.h"
 

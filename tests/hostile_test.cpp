@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/device.h"
-#include "platform/sim/profile.h"
-#include "platform/sim/run.h"
+#include "platform/sim/core/device.h"
+#include "platform/sim/core/profile.h"
+#include "platform/sim/harness/run.h"
 #include "tests/fuzz/targets.h"
 #include "tests/support/sim_run.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pages/ports/ports.h"
-#include "platform/sim/screen.h"
+#include "platform/sim/harness/screen.h"
 #include "shell/gui.h"
 #include "tests/support/sim_run.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/sim/keyboard.h"
+#include "platform/sim/chips/keyboard.h"
 #include "tests/support/sim_run.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pages/network/network.h"
-#include "platform/sim/screen.h"
+#include "platform/sim/harness/screen.h"
 #include "tests/support/sim_run.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "console/machine.h"
-#include "platform/sim/device.h"
-#include "platform/sim/profile.h"
+#include "platform/sim/core/device.h"
+#include "platform/sim/core/profile.h"
 #include "tests/support/sim_run.h"
 
 namespace {

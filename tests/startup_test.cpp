@@ -2,8 +2,8 @@
 // codes and redirected standard output.
 #include <gtest/gtest.h>
 
-#include "platform/sim/dos.h"
-#include "platform/sim/screen.h"
+#include "platform/sim/dos/dos.h"
+#include "platform/sim/harness/screen.h"
 #include "tests/support/sim_run.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/dos/timer_delay.h"
-#include "platform/sim/timer.h"
+#include "platform/sim/chips/timer.h"
 #include "tests/support/sim_run.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/sim/timeslice.h"
+#include "platform/sim/drivers/timeslice.h"
 #include "tests/support/sim_run.h"
 
 namespace {

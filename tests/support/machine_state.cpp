@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/sim/dos.h"
+#include "platform/sim/dos/dos.h"
 
 namespace machine_state {
 

@@ -1,7 +1,7 @@
 #include "tests/support/sim_run.h"
 
 #include "console/screen.h"
-#include "platform/sim/profile.h"
+#include "platform/sim/core/profile.h"
 
 namespace testing_support {
 

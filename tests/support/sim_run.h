@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/sim/device.h"
-#include "platform/sim/machine.h"
-#include "platform/sim/run.h"
+#include "platform/sim/core/device.h"
+#include "platform/sim/core/machine.h"
+#include "platform/sim/harness/run.h"
 
 namespace testing_support {
 

@@ -1,0 +1,232 @@
+// The machine access interface on the simulated PC.
+#include "console/machine.h"
+#include "platform/sim/core/machine.h"
+
+namespace {
+
+sim::Regs from(const REGS *in, word ds, word es) {
+  sim::Regs r;
+  r.ax = in->x.ax;
+  r.bx = in->x.bx;
+  r.cx = in->x.cx;
+  r.dx = in->x.dx;
+  r.si = in->x.si;
+  r.di = in->x.di;
+  r.ds = ds;
+  r.es = es;
+  return r;
+}
+
+void to(const sim::Regs &r, REGS *out) {
+  out->x.ax = r.ax;
+  out->x.bx = r.bx;
+  out->x.cx = r.cx;
+  out->x.dx = r.dx;
+  out->x.si = r.si;
+  out->x.di = r.di;
+  out->x.cflag = r.cf ? 1 : 0;
+  out->x.flags = r.cf ? 0x0003 : 0x0002;
+}
+
+sim::Regs from(const CALLREGS *c) {
+  sim::Regs r;
+  r.ax = c->ax;
+  r.bx = c->bx;
+  r.cx = c->cx;
+  r.dx = c->dx;
+  r.si = c->si;
+  r.di = c->di;
+  r.bp = c->bp;
+  r.ds = c->ds;
+  r.es = c->es;
+  return r;
+}
+
+void to(const sim::Regs &r, CALLREGS *c) {
+  c->ax = r.ax;
+  c->bx = r.bx;
+  c->cx = r.cx;
+  c->dx = r.dx;
+  c->si = r.si;
+  c->di = r.di;
+  c->bp = r.bp;
+  c->ds = r.ds;
+  c->es = r.es;
+  c->flags = r.cf ? 0x0003 : 0x0002;
+}
+
+void issue(byte n, sim::Regs &r) {
+  sim::Machine &m = sim::current();
+  m.copy_loans_in();
+  m.interrupt(n, r);
+  m.copy_loans_out();
+}
+
+} // namespace
+
+word int86(byte n, const REGS *in, REGS *out) {
+  word seg = sim::current().psp_seg;
+  sim::Regs r = from(in, seg, seg);
+  issue(n, r);
+  to(r, out);
+  return r.ax;
+}
+
+word int86x(byte n, const REGS *in, REGS *out, SREGS *seg) {
+  sim::Regs r = from(in, seg->ds, seg->es);
+  issue(n, r);
+  to(r, out);
+  seg->es = r.es;
+  seg->ds = r.ds;
+  return r.ax;
+}
+
+void intcall(byte n, CALLREGS *c) {
+  sim::Regs r = from(c);
+  issue(n, r);
+  to(r, c);
+}
+
+void farcall(word seg, word off, CALLREGS *c) {
+  sim::Machine &m = sim::current();
+  sim::Regs r = from(c);
+  m.copy_loans_in();
+  m.far_call(seg, off, r);
+  m.copy_loans_out();
+  to(r, c);
+}
+
+byte peekb(word seg, word off) { return sim::current().rd8(seg, off); }
+word peek(word seg, word off) { return sim::current().rd16(seg, off); }
+void pokeb(word seg, word off, byte value) {
+  sim::current().program_wr8(seg, off, value);
+}
+void peekbuf(word seg, word off, void *dst, word n) {
+  sim::current().read_bytes(seg, off, dst, n);
+}
+
+byte inportb(word port) { return sim::current().in(port); }
+void outportb(word port, byte value) { sim::current().out(port, value); }
+
+void disable() { sim::current().interrupts_enabled = false; }
+void enable() { sim::current().interrupts_enabled = true; }
+
+void delay(word ms) { sim::current().delay_ms(ms); }
+
+word codeseg() { return sim::current().psp_seg; }
+word bufoff(void *p, word size) { return sim::current().lend(p, size); }
+
+// The program's own handlers. On the simulated PC they are far entries in
+// the program's segment, at the offsets below; what they replaced is kept
+// there too (as the DOS build keeps it in its data), so that each machine
+// has its own.
+namespace {
+
+constexpr word kInt24 = 0x0500, kInt0D = 0x0504, kExitHook = 0x0508;
+constexpr word kOld24 = 0x0510, kOld0D = 0x0514, kOld22 = 0x0518;
+constexpr word kHooked = 0x051C; // 1 while the handlers are in place
+
+void (*g_fault)();
+
+void setvect(byte n, word seg, word off) {
+  REGS r = {};
+  SREGS s = {};
+  r.x.ax = (word)(0x2500 | n);
+  r.x.dx = off;
+  s.ds = seg;
+  s.es = seg;
+  int86x(0x21, &r, &r, &s);
+}
+
+// The far pointer kept at offset at of the program's segment.
+void far_kept(sim::Machine &m, word at, word *seg, word *off) {
+  *off = m.rd16(m.psp_seg, at);
+  *seg = m.rd16(m.psp_seg, (word)(at + 2));
+}
+
+void keep(sim::Machine &m, word at, word seg, word off) {
+  m.wr16(m.psp_seg, at, off);
+  m.wr16(m.psp_seg, (word)(at + 2), seg);
+}
+
+// The terminate address in the PSP (offset 0Ah), written as the DOS build
+// writes it (pokeb).
+void set_term(word seg, word off) {
+  const word own = sim::current().psp_seg;
+  pokeb(own, 0x0A, (byte)off);
+  pokeb(own, 0x0B, (byte)(off >> 8));
+  pokeb(own, 0x0C, (byte)seg);
+  pokeb(own, 0x0D, (byte)(seg >> 8));
+}
+
+} // namespace
+
+void installhandlers(void (*fault)()) {
+  sim::Machine &m = sim::current();
+  const word own = m.psp_seg;
+  g_fault = fault;
+  keep(m, kOld24, m.vector_seg(0x24), m.vector_off(0x24));
+  keep(m, kOld0D, m.vector_seg(0x0D), m.vector_off(0x0D));
+  keep(m, kOld22, m.rd16(own, 0x0C), m.rd16(own, 0x0A));
+  m.wr8(own, kHooked, 1);
+  // Critical error: Fail where DOS allows it, else Ignore.
+  m.add_far_entry(own, kInt24, [](sim::Machine &, sim::Regs &r) {
+    r.set_al(r.ah() & 0x08 ? 3 : 0);
+  });
+  // Vector 0Dh: IRQ 5 when the interrupt controller has it in service,
+  // else a processor fault. On the simulated PC nothing but the program
+  // runs when a fault is raised, so a fault is always the program's.
+  m.add_far_entry(own, kInt0D, [](sim::Machine &mm, sim::Regs &r) {
+    mm.out(0x20, 0x0B);
+    const uint8_t isr = mm.in(0x20);
+    mm.out(0x20, 0x0A);
+    if (isr & 0x20) {
+      word seg, off;
+      far_kept(mm, kOld0D, &seg, &off);
+      mm.far_call(seg, off, r);
+      return;
+    }
+    g_fault();
+  });
+  // The terminate address: vector 0Dh and 22h back, then on to DOS's own
+  // (the parent's code, which the harness's end of the run stands for).
+  m.add_far_entry(own, kExitHook, [](sim::Machine &mm, sim::Regs &) {
+    word seg, off;
+    far_kept(mm, kOld0D, &seg, &off);
+    mm.set_vector(0x0D, seg, off);
+    far_kept(mm, kOld22, &seg, &off);
+    mm.set_vector(0x22, seg, off);
+  });
+  set_term(own, kExitHook);
+  setvect(0x24, own, kInt24);
+  setvect(0x0D, own, kInt0D);
+}
+
+void removehandlers() {
+  sim::Machine &m = sim::current();
+  const word own = m.psp_seg;
+  if (!m.rd8(own, kHooked))
+    return;
+  m.wr8(own, kHooked, 0);
+  word seg, off;
+  far_kept(m, kOld22, &seg, &off);
+  set_term(seg, off);
+  far_kept(m, kOld0D, &seg, &off);
+  setvect(0x0D, seg, off);
+  far_kept(m, kOld24, &seg, &off);
+  setvect(0x24, seg, off);
+}
+
+FARPTR getvect(byte n) {
+  sim::Machine &m = sim::current();
+  FARPTR p;
+  p.seg = m.vector_seg(n);
+  p.off = m.vector_off(n);
+  // The program's own handlers: the vectors as they were before.
+  if (m.rd8(m.psp_seg, kHooked) && (n == 0x24 || n == 0x0D)) {
+    const word at = n == 0x24 ? kOld24 : kOld0D;
+    p.off = m.rd16(m.psp_seg, at);
+    p.seg = m.rd16(m.psp_seg, (word)(at + 2));
+  }
+  return p;
+}
