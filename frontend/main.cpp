@@ -13,10 +13,10 @@
 #include "frontend/picture.h"
 #include "frontend/walk.h"
 #include "platform/sim/core/device.h"
-#include "platform/sim/dos/dos.h"
 #include "platform/sim/core/profile.h"
-#include "platform/sim/harness/run.h"
 #include "platform/sim/core/text_forms.h"
+#include "platform/sim/dos/dos.h"
+#include "platform/sim/harness/run.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/sim/bios/video.h"
 #include "platform/sim/chips/keyboard.h"
 #include "platform/sim/harness/screen.h"
-#include "platform/sim/bios/video.h"
 
 // After the simulator's headers: term.h defines capability names such as
 // "lines" as macros.

@@ -10,9 +10,9 @@
 
 #include "capture/capture.h"
 #include "platform/sim/chips/cmos.h"
-#include "platform/sim/dos/dos.h"
-#include "platform/sim/core/profile.h"
 #include "platform/sim/chips/uart.h"
+#include "platform/sim/core/profile.h"
+#include "platform/sim/dos/dos.h"
 #include "tests/support/sim_run.h"
 
 int kcapture_main();

@@ -6,8 +6,8 @@
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
-#include "platform/sim/harness/screen.h"
 #include "platform/sim/bios/video.h"
+#include "platform/sim/harness/screen.h"
 #include "tests/support/sim_run.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/machine.h"
-#include "platform/sim/dos/dos.h"
 #include "platform/sim/chips/keyboard.h"
 #include "platform/sim/core/machine.h"
+#include "platform/sim/dos/dos.h"
 #include "platform/sim/harness/screen.h"
 #include "tests/support/machine_state.h"
 #include "tests/support/sim_run.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/dos/dos.h"
 #include "platform/sim/core/profile.h"
+#include "platform/sim/dos/dos.h"
 #include "tests/support/machine_state.h"
 #include "tests/support/sim_run.h"
 

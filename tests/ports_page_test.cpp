@@ -10,8 +10,8 @@
 
 #include "console/machine.h"
 #include "pages/ports/ports.h"
-#include "platform/sim/harness/screen.h"
 #include "platform/sim/chips/uart.h"
+#include "platform/sim/harness/screen.h"
 #include "shell/gui.h"
 #include "tests/support/sim_run.h"
 

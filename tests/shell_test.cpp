@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/sim/dos/dos.h"
 #include "platform/sim/chips/keyboard.h"
+#include "platform/sim/dos/dos.h"
 #include "platform/sim/harness/screen.h"
 #include "shell/gui.h"
 #include "tests/support/sim_run.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "platform/sim/core/device.h"
-#include "platform/sim/dos/dos.h"
 #include "platform/sim/chips/keyboard.h"
+#include "platform/sim/core/device.h"
 #include "platform/sim/core/profile.h"
+#include "platform/sim/dos/dos.h"
 #include "platform/sim/harness/run.h"
 #include "tests/support/machine_state.h"
 #include "tests/support/sim_run.h"

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/sim/harness/screen.h"
 #include "platform/sim/core/text_forms.h"
 #include "platform/sim/core/toml_prescan.h"
+#include "platform/sim/harness/screen.h"
 
 namespace sim {
 

@@ -2,9 +2,9 @@
 
 #include <ctime>
 
+#include "platform/sim/bios/video.h"
 #include "platform/sim/chips/keyboard.h"
 #include "platform/sim/core/text_forms.h"
-#include "platform/sim/bios/video.h"
 
 namespace sim {
 

@@ -12,8 +12,8 @@
 // also answers AX=15FFh BX=0000h with BX = ABCDh. Without an extension
 // nobody answers: AL of AX=1100h stays 00h.
 #include "platform/sim/core/device.h"
-#include "platform/sim/dos/disk.h"
 #include "platform/sim/core/sw_version.h"
+#include "platform/sim/dos/disk.h"
 
 namespace sim {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/sim/dos/dos.h"
 #include "platform/sim/chips/keyboard.h"
 #include "platform/sim/core/machine.h"
 #include "platform/sim/core/text_forms.h"
+#include "platform/sim/dos/dos.h"
 
 namespace sim {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/sim/core/machine.h"
 #include "platform/sim/bios/video.h"
+#include "platform/sim/core/machine.h"
 
 namespace sim {
 
