@@ -145,4 +145,9 @@ enum { kStages = 9 };
 void AskStage(CAPTURE &c, byte stage);
 void WriteStage(const CAPTURE &c, byte stage, CaptureSink sink, void *ctx);
 
+// The whole capture program: every stage written to standard output, a
+// line on standard error when the profile could not be written whole.
+// Returns the exit code (0, or 1 for a profile not written whole).
+int RunCapture();
+
 #endif

@@ -2,6 +2,7 @@
 
 #include <stdarg.h>
 
+#include "console/doswrite.h"
 #include "console/format.h"
 #include "console/machine.h"
 
@@ -206,15 +207,7 @@ void StdOut(const char *s) {
         buf[n++] = '\r';
       buf[n++] = *s++;
     }
-    REGS r = {};
-    SREGS sr = {};
-    r.h.ah = 0x40;
-    r.x.bx = 1;
-    r.x.cx = n;
-    sr.ds = codeseg();
-    sr.es = codeseg();
-    r.x.dx = bufoff(buf, n);
-    int86x(0x21, &r, &r, &sr);
+    DosWrite(1, buf, n);
   }
 }
 

@@ -15,8 +15,6 @@
 #include "platform/sim/dos/dos.h"
 #include "tests/support/sim_run.h"
 
-int kcapture_main();
-
 namespace {
 
 using testing_support::MakeMachine;
@@ -29,7 +27,7 @@ std::string CaptureOn(sim::Machine &m) {
   dos->redirected = true;
   dos->captured.clear();
   try {
-    kcapture_main();
+    RunCapture();
   } catch (const sim::ProgramExit &) {
   }
   return dos->captured;
@@ -511,7 +509,7 @@ TEST(Capture, FullDiskIsAFailure) {
                        "out = { ax = 0 }\n");
   sim::Dos *dos = m->find<sim::Dos>();
   dos->redirected = true;
-  EXPECT_EQ(kcapture_main(), 1);
+  EXPECT_EQ(RunCapture(), 1);
   EXPECT_EQ(dos->captured, "");
   EXPECT_NE(sim::snapshot(*m).text().find(
                 "KCAPTURE: the profile could not be written whole"),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture.h"
 #include "console/screen.h"
 #include "platform/sim/chips/keyboard.h"
 #include "platform/sim/core/device.h"
@@ -15,8 +16,6 @@
 #include "platform/sim/harness/run.h"
 #include "tests/support/machine_state.h"
 #include "tests/support/sim_run.h"
-
-int kcapture_main();
 
 namespace fuzz {
 
@@ -150,7 +149,7 @@ void DamagedCapture(const uint8_t *data, size_t size) {
     sim::Dos *dos = m->find<sim::Dos>();
     dos->redirected = true;
     try {
-      kcapture_main();
+      RunCapture();
     } catch (const sim::ProgramExit &) {
     }
     captures[pick] = dos->captured;

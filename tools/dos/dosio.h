@@ -4,20 +4,12 @@
 #ifndef KORVANE_TOOLS_DOS_DOSIO_H
 #define KORVANE_TOOLS_DOS_DOSIO_H
 
+#include "console/doswrite.h"
 #include "console/machine.h"
 
 namespace dosio {
 
-inline void write(const char *s, word n) {
-  CALLREGS c = {};
-  c.ax = 0x4000;
-  c.bx = 1;
-  c.cx = n;
-  c.dx = bufoff((void *)s, n);
-  c.ds = codeseg();
-  c.es = codeseg();
-  intcall(0x21, &c);
-}
+inline void write(const char *s, word n) { DosWrite(1, s, n); }
 
 inline void put(const char *s) {
   word n = 0;
