@@ -516,6 +516,21 @@ TEST(Capture, FullDiskIsAFailure) {
             std::string::npos);
 }
 
+// Code page 437 80h-FFh: the capture writes each character of the
+// current directory as the simulated PC read it from the profile.
+TEST(Capture, CodePage437TextsComeBackAsTheyWent) {
+  for (const char *dir :
+       {"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+        "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ "}) {
+    auto m = MakeMachine(std::string("[[disk.drive]]\nletter = \"C\"\n"
+                                     "kind = \"fixed\"\ndirectory = \"") +
+                         dir + "\"\n");
+    EXPECT_NE(CaptureOn(*m).find("directory = \"" + std::string(dir) + "\"\n"),
+              std::string::npos)
+        << dir;
+  }
+}
+
 } // namespace
 
 namespace {
