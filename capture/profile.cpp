@@ -913,8 +913,10 @@ void Tail(const CAPTURE &c) {
     bool open = false;
     for (byte i = 0; i < c.ncalls; ++i) {
       const CAPCALL &k = c.calls[i];
+      if (!Answered(k))
+        continue;
       const MODEL *m = Modelled(k);
-      if (t == 2 && !m && Answered(k))
+      if (t == 2 && !m)
         Answer(k.vec, k.set, k.in, k.out, k.note ? k.note : "");
       if (!m || m->table != t)
         continue;

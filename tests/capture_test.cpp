@@ -725,6 +725,11 @@ TEST(Capture, ModelledChecksInTheirTables) {
     EXPECT_EQ(text.find(std::string("note = \"") + note + "\""),
               std::string::npos)
         << note;
+  // A check nobody answered gives no key, though the model would give the
+  // same registers: the default machine has SmartDrive alone.
+  const std::string other = CaptureOf("default");
+  EXPECT_EQ(Section(other, "[resident]"), "smartdrv = \"5.00\"\n") << other;
+  EXPECT_EQ(other.find("\n[power]\n"), std::string::npos) << other;
 }
 
 // Answers of those checks that their models do not give (every register
