@@ -817,7 +817,8 @@ void Network(const CAPTURE &c) {
     P("installed = true\n");
     Version("version", c.ipxver[0], c.ipxver[1]);
   } else {
-    Addr("at", c.ipx.es, 0x0010);
+    // An older driver keeps no version bytes: the default offset.
+    Addr("at", c.ipx.es, sim::kIpxOffset);
     P("installed = true\n");
     if (!AllZero(c.ipxver, 2))
       Memory(c.ipx.es, 0, c.ipxver, 2, "IPX version bytes");

@@ -111,6 +111,11 @@ struct CmosLayout {
 inline constexpr CmosLayout kCmosAt = {0x32, 0x2D, 0x2E, 0x2F};
 inline constexpr CmosLayout kCmosPs2 = {0x37, 0x31, 0x33, 0x32};
 
+// ---- The IPX driver (drivers/ipx.cpp) ------------------------------------
+
+// Its segment and where an IPXODI driver keeps its version bytes.
+inline constexpr uint16_t kIpxSegment = 0x0D80, kIpxOffset = 0x0010;
+
 } // namespace sim
 
 #endif
