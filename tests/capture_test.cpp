@@ -658,10 +658,11 @@ std::string Section(const std::string &text, const std::string &header) {
 // A machine that has what the simulated PC's devices put in place by
 // default is captured without rows restating it: every video mode of every
 // adapter, every chipset's ROM, no configuration service, DOS outside the
-// HMA, the CMOS clock in both hour modes and both layouts, no APM BIOS. The
-// profile writer takes these from the devices' own header; a device that
-// keeps figures of its own shows here, while the round trip replays the
-// rows it caused and stays blind to them.
+// HMA, the CMOS clock in both hour modes and both layouts, DOS refusing the
+// invalid dates of the DESQview check, no APM BIOS, SmartDrive as its
+// model answers. The profile writer takes these from the devices' own
+// header; a device that keeps figures of its own shows here, while the
+// round trip replays the rows it caused and stays blind to them.
 TEST(Capture, DeviceDefaultsNeedNoRows) {
   struct Machine {
     std::string base, toml;
@@ -696,7 +697,8 @@ TEST(Capture, DeviceDefaultsNeedNoRows) {
     for (const char *row :
          {"columns", "page size", "character height", "printer time-outs",
           "serial time-outs", "video ROM", "where the Genoa pointer points",
-          "APM"})
+          "DESQview", "DESQview version", "SmartDrive", "pcANYWHERE III",
+          "PC-CACHE", "POWER.EXE", "APM"})
       EXPECT_EQ(text.find(std::string("note = \"") + row + "\""),
                 std::string::npos)
           << text;
