@@ -594,10 +594,10 @@ void VideoRom(const CAPTURE &c) {
       (word)(rom[sim::kGenoaPointerAt] | rom[sim::kGenoaPointerAt + 1] << 8);
   const byte *const gsig = sim::kGenoaSignature;
   // The first chipset whose signature rows all match (their texts up to the
-  // zero byte): rows first to last of sig.
+  // zero byte): rows first to last - 1 of sig (last 0: none matches).
   const char *chip = "none";
   byte first = 0, last = 0;
-  for (byte i = 0; i < sim::kRomSignatureRows && chip[0] == 'n';) {
+  for (byte i = 0; i < sim::kRomSignatureRows && !last;) {
     bool all = true;
     byte j = i;
     do {
@@ -612,9 +612,8 @@ void VideoRom(const CAPTURE &c) {
     }
     i = j;
   }
-  if (chip[0] == 'n' && genoa >= sim::kGenoaAtFirst &&
-      genoa <= sim::kGenoaAtLast && c.genoa[0] == gsig[0] &&
-      c.genoa[2] == gsig[2] && c.genoa[3] == gsig[3])
+  if (!last && genoa >= sim::kGenoaAtFirst && genoa <= sim::kGenoaAtLast &&
+      c.genoa[0] == gsig[0] && c.genoa[2] == gsig[2] && c.genoa[3] == gsig[3])
     chip = "genoa";
 
   byte model[sizeof c.rom], gmodel[sizeof c.genoa];
@@ -865,14 +864,14 @@ bool Answered(const CAPCALL &k) {
 enum { rAX, rBX, rCX, rDX, rSI, rDI, rBP, rNone = 0xFF };
 enum { kAX = 1, kBX = 2, kCX = 4, kDX = 8, kSI = 16, kBP = 64 };
 
-// A check a device model of the simulated PC answers: INT vec with AX = ax;
-// the registers the model changes (every other one comes back as it went
-// in, the carry clear), one of them (mark) always to mark_value; and the
-// keys that give the rest, key from register reg (form 0: a version "M.NN"
-// of its high and low byte, whose minor number a profile holds up to 99;
-// 1: the same in packed BCD; 2: the word), more from more_reg, in table 0
-// [resident] or 1 [power]. Table 3 is a model's answer without its keys:
-// the carry set, and nothing to write.
+// A check of the long tail that a device model of the simulated PC
+// answers, and how: INT vec with AX = ax; the registers the model changes
+// (changes; the others come back as they went in), mark among them always
+// to mark_value; the carry clear. Its keys go into table 0 ([resident]) or
+// 1 ([power]): key from register reg, as form 0 a version "M.NN" of its
+// high and low byte (the minor number up to 99), 1 the same in packed BCD,
+// 2 the word; more, if any, from more_reg as a word. Table 3 is what a
+// model answers without its keys, the carry set: nothing to write.
 struct MODEL {
   byte vec, table, form, mark, reg, more_reg;
   word ax, changes, mark_value;
