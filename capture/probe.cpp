@@ -21,7 +21,7 @@ struct TAIL {
   const char *note;
 };
 
-// Installation checks no device model covers, as the pages make them.
+// The installation checks of the long tail, as the pages make them.
 const TAIL kTail[] = {
     {0x21, kAX | kCX | kDX, 0x2B00, 0, 0x4445, 0x5351, 0, "DESQview"},
     {0x21, kAX | kBX | kCX | kDX, 0x2B01, 0, 0x4445, 0x5351, 0,

@@ -1,11 +1,14 @@
 // Writing the answers as a machine profile: device sections wherever a
 // device model of the simulated PC gives the same answers, scripted
-// answers and memory rows only for the rest.
+// answers and memory rows only for the rest. What the devices put in place
+// by default comes from their own header, so that the profile restates
+// none of it.
 #include <stdarg.h>
 
 #include "capture/capture.h"
 #include "console/cp437.h"
 #include "console/format.h"
+#include "platform/sim/core/defaults.h"
 
 namespace {
 
@@ -250,16 +253,6 @@ void Dos(const CAPTURE &c) {
   Byte("time_format", r[0x11]);
 }
 
-const byte kModeCols40[] = {0, 1, 4, 5, 0x0D, 0x13};
-struct MODEPAGE {
-  byte mode;
-  word page;
-};
-const MODEPAGE kPages[] = {
-    {0, 2048},     {1, 2048},     {2, 4096},     {3, 4096},     {7, 4096},
-    {4, 16384},    {5, 16384},    {6, 16384},    {0x0D, 8192},  {0x0E, 16384},
-    {0x0F, 32768}, {0x10, 32768}, {0x11, 40960}, {0x12, 40960}, {0x13, 64000}};
-
 void Video(const CAPTURE &c) {
   P("\n[video]\nadapter = \"%s\"\n", c.vga          ? "vga"
                                      : c.ega        ? "ega"
@@ -272,16 +265,15 @@ void Video(const CAPTURE &c) {
     "lines = []\ncursor = [1, 1]\n");
 }
 
-// The columns and page size the BIOS keeps, where the mode's usual figures
-// are not what the machine has.
+// The columns and page size the BIOS keeps, where the simulated PC's
+// figures for the mode are not what the machine has.
 void VideoMemory(const CAPTURE &c) {
   word cols = 80, page = 0;
-  for (byte m : kModeCols40)
-    if (m == c.vmode)
-      cols = 40;
-  for (const MODEPAGE &p : kPages)
-    if (p.mode == c.vmode)
-      page = p.page;
+  for (const sim::VideoModeData &d : sim::kVideoModes)
+    if (d.mode == c.vmode) {
+      cols = d.cols;
+      page = d.page;
+    }
   if (c.vcols != cols)
     Memory(0x40, 0x4A, (const byte *)&c.vcols, 2, "columns");
   if (c.vpage != page)
@@ -294,7 +286,7 @@ void Sysconf(const CAPTURE &c) {
   const CALLREGS &r = c.sysconf;
   if (Carry(r)) {
     P("\n[sysconf]\nsupported = false\n");
-    if (AH(r) != 0x86)
+    if (AH(r) != sim::kSysconfMissing)
       Byte("error", AH(r));
     return;
   }
@@ -472,8 +464,7 @@ void MemoryManagers(const CAPTURE &c) {
     Flag("query", false);
   } else {
     Num("free", h.bx);
-    const word at = (word)(0x10000UL - h.bx);
-    if (h.es != 0xFFFF || h.di != (h.bx ? at : 0xFFFF))
+    if (h.es != sim::kHmaSegment || h.di != sim::hma_free_offset(h.bx))
       Addr("at", h.es, h.di);
   }
 
@@ -579,27 +570,32 @@ void Ports(const CAPTURE &c) {
 // The video ROM bytes the Video page reads, as the video_rom model of the
 // chipset found would have them; rows for any that differ.
 void VideoRom(const CAPTURE &c) {
+  const sim::RomSignature *const sig = sim::kRomSignatures;
   const byte *rom = c.rom;
-  auto at = [rom](word off, const char *s) {
-    for (word i = 0; s[i]; ++i)
-      if (rom[off + i] != (byte)s[i])
-        return false;
-    return true;
-  };
-  const word genoa = (word)(rom[0x37] | rom[0x38] << 8);
+  const word genoa =
+      (word)(rom[sim::kGenoaPointerAt] | rom[sim::kGenoaPointerAt + 1] << 8);
+  const byte *const gsig = sim::kGenoaSignature;
+  // The first chipset whose signature rows all match (their texts up to the
+  // zero byte): rows first to last - 1 of sig (last 0: none matches).
   const char *chip = "none";
-  if (at(0x1E, "IBM") && at(0x3F, "S3 86C764"))
-    chip = "s3";
-  else if (at(0x31, "761295520"))
-    chip = "ati";
-  else if (at(0x25, "AHEAD"))
-    chip = "ahead";
-  else if (at(0x7D, "VGA="))
-    chip = "paradise";
-  else if (at(0x08, "OAK VGA"))
-    chip = "oak";
-  else if (genoa >= 3 && genoa <= 0xFFFC && c.genoa[0] == 0x77 &&
-           c.genoa[2] == 0x99 && c.genoa[3] == 0x66)
+  byte first = 0, last = 0;
+  for (byte i = 0; i < sim::kRomSignatureRows && !last;) {
+    bool all = true;
+    byte j = i;
+    do {
+      for (byte n = 0; sig[j].text[n]; ++n)
+        all = all && sig[j].off + n < sizeof c.rom &&
+              rom[sig[j].off + n] == (byte)sig[j].text[n];
+    } while (++j < sim::kRomSignatureRows && !sig[j].chipset);
+    if (all) {
+      chip = sig[i].chipset;
+      first = i;
+      last = j;
+    }
+    i = j;
+  }
+  if (!last && genoa >= sim::kGenoaAtFirst && genoa <= sim::kGenoaAtLast &&
+      c.genoa[0] == gsig[0] && c.genoa[2] == gsig[2] && c.genoa[3] == gsig[3])
     chip = "genoa";
 
   byte model[sizeof c.rom], gmodel[sizeof c.genoa];
@@ -607,39 +603,27 @@ void VideoRom(const CAPTURE &c) {
     model[i] = 0;
   for (word i = 0; i < sizeof gmodel; ++i)
     gmodel[i] = 0;
-  model[0] = 0x55;
-  model[1] = 0xAA;
-  model[2] = 0x40;
-  auto put = [&model](word off, const char *s, word n) {
-    for (word i = 0; i < n; ++i)
-      model[off + i] = (byte)s[i];
-  };
+  for (word i = 0; i < sizeof sim::kVideoRomHeader; ++i)
+    model[i] = sim::kVideoRomHeader[i];
+  for (byte j = first; j < last; ++j)
+    for (word i = 0; i < sig[j].n && sig[j].off + i < sizeof model; ++i)
+      model[sig[j].off + i] = (byte)sig[j].text[i];
   P("\n[video_rom]\nchipset = \"%s\"\n", chip);
-  if (chip[0] == 's') {
-    put(0x1E, "IBM", 4);
-    put(0x3F, "S3 86C764", 10);
-  } else if (chip[0] == 'a' && chip[1] == 't') {
-    put(0x31, "761295520", 9);
-    put(0x40, (const char *)rom + 0x40, 2);
-    model[0x43] = rom[0x43];
+  if (chip[0] == 'a' && chip[1] == 't') {
+    const word at = sim::kAtiAdapterAt, mat = sim::kAtiModelAt;
+    model[at] = rom[at];
+    model[at + 1] = rom[at + 1];
+    model[mat] = rom[mat];
     Key("ati_adapter");
-    Text(rom + 0x40, 2);
+    Text(rom + at, 2);
     P("\n");
-    Byte("ati_model", rom[0x43]);
-  } else if (chip[0] == 'a') {
-    put(0x25, "AHEAD", 5);
-  } else if (chip[0] == 'p') {
-    put(0x7D, "VGA=", 4);
-  } else if (chip[0] == 'o') {
-    put(0x08, "OAK VGA", 7);
+    Byte("ati_model", rom[mat]);
   } else if (chip[0] == 'g') {
-    model[0x37] = (byte)genoa;
-    model[0x38] = (byte)(genoa >> 8);
+    model[sim::kGenoaPointerAt] = (byte)genoa;
+    model[sim::kGenoaPointerAt + 1] = (byte)(genoa >> 8);
     Byte("genoa_model", c.genoa[1]);
     Word("genoa_at", genoa);
-  }
-  if (chip[0] == 'g') {
-    const byte sig[4] = {0x77, c.genoa[1], 0x99, 0x66};
+    const byte sig[4] = {gsig[0], c.genoa[1], gsig[2], gsig[3]};
     for (word i = 0; i < 4; ++i) {
       gmodel[i] = sig[i];
       if (genoa + i < sizeof model)
@@ -749,6 +733,7 @@ void Cmos(const CAPTURE &c) {
   }
   const bool ps2 = !Carry(c.sysconf) && !AH(c.sysconf) && c.systable[2] == 0xF8;
   const bool h24 = (r[0x0B] & 0x02) != 0;
+  const sim::CmosLayout &l = ps2 ? sim::kCmosPs2 : sim::kCmosAt;
   P("\n[cmos]\nlayout = \"%s\"\n", ps2 ? "ps2" : "at");
   Num("hour_mode", h24 ? 24 : 12);
   Flag("battery", (r[0x0D] & 0x80) != 0);
@@ -757,21 +742,21 @@ void Cmos(const CAPTURE &c) {
   Byte("equipment", r[0x14]);
   Num("base_kb", (word)(r[0x15] | r[0x16] << 8));
   Num("extended_kb", (word)(r[0x17] | r[0x18] << 8));
-  const byte lo = ps2 ? 0x32 : 0x2F, hi = ps2 ? 0x33 : 0x2E;
+  const byte lo = l.sum_low, hi = l.sum_high, copy = sim::kCmosExtendedCopy;
   Word("checksum", (word)(r[lo] | r[hi] << 8));
   // Every other byte the keys above do not give, as the machine has it.
   bool any = false;
   for (byte a = 0x0A; a < 0x40; ++a) {
     byte model = 0;
     if (a == 0x0C || a == 0x0D || a == 0x0E || a == 0x10 || a == lo ||
-        a == hi || (a >= 0x14 && a <= 0x18) || a == (ps2 ? 0x37 : 0x32))
+        a == hi || (a >= 0x14 && a <= 0x18) || a == l.century)
       continue;
     if (a == 0x0A)
-      model = 0x26;
+      model = sim::kCmosRegA;
     else if (a == 0x0B)
-      model = h24 ? 0x02 : 0x00;
-    else if (a == 0x30 || a == 0x31)
-      model = r[a - 0x19];
+      model = h24 ? sim::kCmosRegB24 : sim::kCmosRegB12;
+    else if (a == copy || a == copy + 1)
+      model = r[a - copy + 0x17];
     const byte v = a == 0x0A ? (byte)(r[a] & 0x7F) : r[a];
     if (v == model)
       continue;
@@ -813,7 +798,8 @@ void Network(const CAPTURE &c) {
     P("installed = true\n");
     Version("version", c.ipxver[0], c.ipxver[1]);
   } else {
-    Addr("at", c.ipx.es, 0x0010);
+    // An older driver keeps no version bytes: the default offset.
+    Addr("at", c.ipx.es, sim::kIpxOffset);
     P("installed = true\n");
     if (!AllZero(c.ipxver, 2))
       Memory(c.ipx.es, 0, c.ipxver, 2, "IPX version bytes");
@@ -834,24 +820,101 @@ void Rom(const CAPTURE &c) {
     if (!AllZero(c.marks[i], kMarks[i].len))
       Memory(0xF000, kMarks[i].off, c.marks[i], kMarks[i].len, "system ROM");
   const byte *t = c.timeouts;
-  if (t[0] != 20 || t[1] != 20 || t[2] != 20)
+  bool printers = true, serial = true;
+  for (byte i = 0; i < 3; ++i)
+    printers = printers && t[i] == sim::kPrinterTimeout;
+  for (byte i = 4; i < 8; ++i)
+    serial = serial && t[i] == sim::kSerialTimeout;
+  if (!printers)
     Memory(0x40, 0x78, t, 3, "printer time-outs");
-  if (t[4] != 1 || t[5] != 1 || t[6] != 1 || t[7] != 1)
+  if (!serial)
     Memory(0x40, 0x7C, t + 4, 4, "serial time-outs");
   VideoMemory(c);
 }
 
+// Whether anybody answered check k: nobody answering leaves the registers
+// as they were, except for the invalid dates of the DESQview check, which
+// DOS refuses itself.
+bool Answered(const CAPCALL &k) {
+  CALLREGS unanswered = k.in;
+  if (k.vec == 0x21 && AH(k.in) == 0x2B)
+    unanswered.ax = (word)(unanswered.ax | 0x00FF);
+  return !Same(unanswered, k.out);
+}
+
+// Register numbers of CALLREGS order, and their bits in a mask.
+enum { rAX, rBX, rCX, rDX, rSI, rDI, rBP, rNone = 0xFF };
+enum { kAX = 1, kBX = 2, kCX = 4, kDX = 8, kSI = 16, kBP = 64 };
+
+// A check of the long tail that a device model of the simulated PC
+// answers, and how: INT vec with AX = ax; the registers the model changes
+// (changes; the others come back as they went in), mark among them always
+// to mark_value; the carry clear. Its keys go into table 0 ([resident]) or
+// 1 ([power]): key from register reg, as form 0 a version "M.NN" of its
+// high and low byte (the minor number up to 99), 1 the same in packed BCD,
+// 2 the word; more, if any, from more_reg as a word. Table 3 is what a
+// model answers without its keys, the carry set: nothing to write.
+struct MODEL {
+  byte vec, table, form, mark, reg, more_reg;
+  word ax, changes, mark_value;
+  const char *key, *more;
+};
+
+const MODEL kModels[] = {
+    {0x2F, 0, 0, rAX, rBP, rNone, 0x4A10, kAX | kBP, 0xBABE, "smartdrv", 0},
+    {0x16, 0, 2, rNone, rAX, rNone, 0x7900, kAX, 0, "pcanywhere3", 0},
+    {0x25, 0, 0, rSI, rDX, rCX, 0x00FF, kCX | kDX | kSI, 0x6378, "pccache",
+     "pccache_segment"},
+    {0x2F, 1, 0, rBX, rAX, rNone, 0x5400, kAX | kBX, 0x504D, "power_exe", 0},
+    {0x15, 1, 1, rBX, rAX, rCX, 0x5300, kAX | kBX | kCX, 0x504D, "apm",
+     "apm_flags"},
+    {0x15, 3, 2, rAX, rAX, rNone, 0x5300, kAX, sim::kApmMissing << 8, 0, 0},
+};
+
+// The model that gives check k's answer, or 0.
+const MODEL *Modelled(const CAPCALL &k) {
+  for (const MODEL &m : kModels) {
+    const word v = *Reg(k.out, m.reg);
+    bool same = k.vec == m.vec && k.in.ax == m.ax &&
+                Carry(k.out) == (m.table == 3) &&
+                (m.mark == rNone || *Reg(k.out, m.mark) == m.mark_value) &&
+                (m.form != 0 || (byte)v < 100) &&
+                (m.form != 1 || (IsBCD((byte)(v >> 8)) && IsBCD((byte)v)));
+    for (byte i = 0; i < 9; ++i)
+      same = same && (m.changes & 1 << i || *Reg(k.in, i) == *Reg(k.out, i));
+    if (same)
+      return &m;
+  }
+  return 0;
+}
+
+// [resident] and [power] for the checks their models answer, then the
+// scripted answers for the rest.
 void Tail(const CAPTURE &c) {
-  for (byte i = 0; i < c.ncalls; ++i) {
-    const CAPCALL &k = c.calls[i];
-    // Nobody answering leaves the registers as they were, except for the
-    // invalid dates of the DESQview check, which DOS refuses itself.
-    CALLREGS unanswered = k.in;
-    if (k.vec == 0x21 && AH(k.in) == 0x2B)
-      unanswered.ax = (word)(unanswered.ax | 0x00FF);
-    if (Same(unanswered, k.out))
-      continue;
-    Answer(k.vec, k.set, k.in, k.out, k.note ? k.note : "");
+  for (byte t = 0; t < 3; ++t) {
+    bool open = false;
+    for (byte i = 0; i < c.ncalls; ++i) {
+      const CAPCALL &k = c.calls[i];
+      if (!Answered(k))
+        continue;
+      const MODEL *m = Modelled(k);
+      if (t == 2 && !m)
+        Answer(k.vec, k.set, k.in, k.out, k.note ? k.note : "");
+      if (!m || m->table != t)
+        continue;
+      if (!open)
+        P(t ? "\n[power]\n" : "\n[resident]\n");
+      open = true;
+      const word v = *Reg(k.out, m->reg);
+      if (m->form == 2)
+        Word(m->key, v);
+      else if (m->form == 1)
+        BcdVersion(m->key, v);
+      else
+        Version(m->key, (byte)(v >> 8), (byte)v);
+      if (m->more)
+        Word(m->more, *Reg(k.out, m->more_reg));
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "capture/capture.h"
 #include "platform/sim/chips/cmos.h"
 #include "platform/sim/chips/uart.h"
+#include "platform/sim/core/defaults.h"
 #include "platform/sim/core/profile.h"
 #include "platform/sim/dos/dos.h"
 #include "tests/support/sim_run.h"
@@ -652,6 +653,131 @@ TEST(Capture, ChangesNoMoreThanTheProgram) {
     if (a.dlab) {
       EXPECT_TRUE(a.masked) << std::hex << a.port;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Table `header` ("[hma]") of a profile text, up to the next table.
+std::string Section(const std::string &text, const std::string &header) {
+  size_t at = text.find("\n" + header + "\n");
+  if (at == std::string::npos)
+    return "";
+  at += header.size() + 2;
+  return text.substr(at, text.find("\n[", at) - at);
+}
+
+// A machine that has what the simulated PC's devices put in place by
+// default is captured without rows restating it: every video mode of every
+// adapter, every chipset's ROM, no configuration service, DOS outside the
+// HMA, the CMOS clock in both hour modes and both layouts, DOS refusing the
+// invalid dates of the DESQview check, no APM BIOS, SmartDrive as its
+// model answers. The profile writer takes these from the devices' own
+// header; a device that keeps figures of its own shows here, while the
+// round trip replays the rows it caused and stays blind to them.
+TEST(Capture, DeviceDefaultsNeedNoRows) {
+  struct Machine {
+    std::string base, toml;
+  };
+  std::vector<Machine> machines;
+  const struct {
+    uint8_t bit;
+    const char *name;
+  } kAdapters[] = {{sim::kModeVga, "vga"},
+                   {sim::kModeEga, "ega"},
+                   {sim::kModeCga, "cga"},
+                   {sim::kModeMda, "mda"}};
+  for (const sim::VideoModeData &d : sim::kVideoModes)
+    for (const auto &a : kAdapters)
+      if (d.adapters & a.bit)
+        machines.push_back(
+            {"default", std::string("[video]\nadapter = \"") + a.name +
+                            "\"\nmode = " + std::to_string(d.mode) + "\n"});
+  for (const char *chip :
+       {"none", "ahead", "paradise", "oak", "ati", "genoa", "s3"})
+    machines.push_back(
+        {"default", std::string("[video_rom]\nchipset = \"") + chip + "\"\n"});
+  machines.push_back({"default", "[sysconf]\nsupported = false\n"});
+  machines.push_back({"default", "[hma]\nfree = 0\n"});
+  machines.push_back({"default", "[cmos]\nhour_mode = 12\n"});
+  machines.push_back({"ibm-ps2-80", ""});
+
+  for (const Machine &k : machines) {
+    SCOPED_TRACE(k.base + ": " + k.toml);
+    auto m = MakeMachine(k.toml, k.base);
+    const std::string text = CaptureOn(*m);
+    for (const char *row :
+         {"columns", "page size", "character height", "printer time-outs",
+          "serial time-outs", "video ROM", "where the Genoa pointer points",
+          "DESQview", "DESQview version", "SmartDrive", "pcANYWHERE III",
+          "PC-CACHE", "POWER.EXE", "APM"})
+      EXPECT_EQ(text.find(std::string("note = \"") + row + "\""),
+                std::string::npos)
+          << text;
+    EXPECT_EQ(Section(text, "[hma]").find("at = "), std::string::npos);
+    EXPECT_EQ(Section(text, "[sysconf]").find("error = "), std::string::npos);
+    const std::string set = Section(text, "[cmos.set]");
+    for (const char *reg : {"0x0A = ", "0x0B = ", "0x30 = ", "0x31 = "})
+      EXPECT_EQ(set.find(reg), std::string::npos) << set;
+  }
+}
+
+// The resident programs and power management that device models answer
+// are captured as those models' keys, not as scripted answers.
+TEST(Capture, ModelledChecksInTheirTables) {
+  const std::string text = CaptureOf("tsr_all");
+  const std::string resident = Section(text, "[resident]"),
+                    power = Section(text, "[power]");
+  for (const char *key : {"smartdrv = \"5.00\"\n", "pcanywhere3 = 0xFFFD\n",
+                          "pccache = \"8.00\"\n", "pccache_segment = 0xD400\n"})
+    EXPECT_NE(resident.find(key), std::string::npos) << key << text;
+  for (const char *key :
+       {"power_exe = \"1.00\"\n", "apm = \"1.02\"\n", "apm_flags = 0x0003\n"})
+    EXPECT_NE(power.find(key), std::string::npos) << key << text;
+  for (const char *note :
+       {"SmartDrive", "pcANYWHERE III", "PC-CACHE", "POWER.EXE", "APM"})
+    EXPECT_EQ(text.find(std::string("note = \"") + note + "\""),
+              std::string::npos)
+        << note;
+  // A check nobody answered gives no key, though the model would give the
+  // same registers: the default machine has SmartDrive alone.
+  const std::string other = CaptureOf("default");
+  EXPECT_EQ(Section(other, "[resident]"), "smartdrv = \"5.00\"\n") << other;
+  EXPECT_EQ(other.find("\n[power]\n"), std::string::npos) << other;
+}
+
+// Answers of those checks that their models do not give (every register
+// counts) stay scripted answers, and the replay shows what the program
+// showed.
+TEST(Capture, AnswersNoModelGivesStayScripted) {
+  using testing_support::Answer;
+  const struct {
+    const char *note, *toml;
+  } kCases[] = {
+      {"SmartDrive", "[[answer]]\nint = 0x2F\nax = 0x4A10\n"
+                     "out = { ax = 0xBABE, bx = 0x0003, bp = 0x0500 }\n"},
+      {"POWER.EXE", "[[answer]]\nint = 0x2F\nax = 0x5400\n"
+                    "out = { ax = 0x01A0, bx = 0x504D }\n"},
+      {"APM", "[[answer]]\nint = 0x15\nax = 0x5300\n"
+              "out = { ah = 0x80, carry = true }\n"},
+      {"APM", "[[answer]]\nint = 0x15\nax = 0x5300\n"
+              "out = { ax = 0x010A, bx = 0x504D }\n"},
+  };
+  for (const auto &k : kCases) {
+    SCOPED_TRACE(k.toml);
+    auto m = MakeMachine(k.toml);
+    const std::string text = CaptureOn(*m);
+    EXPECT_NE(text.find(std::string("note = \"") + k.note + "\""),
+              std::string::npos)
+        << text;
+    auto replay = Replay(text);
+    if (!replay)
+      continue;
+    auto original = MakeMachine(std::string(k.toml) + kCleared);
+    EXPECT_EQ(Differences(Walk(*original, false), Walk(*replay, false)), "")
+        << text;
+  }
 }
 
 } // namespace

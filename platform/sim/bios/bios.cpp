@@ -2,6 +2,8 @@
 // model byte, equipment (INT 11h) and memory size (INT 12h).
 #include "platform/sim/bios/bios.h"
 
+#include "platform/sim/core/defaults.h"
+
 namespace sim {
 
 namespace {
@@ -57,9 +59,9 @@ void Bios::install(Machine &m) {
   for (size_t i = 0; i < 3; ++i)
     m.wr16(0x40, uint16_t(8 + i * 2), i < lpt.size() ? uint16_t(lpt[i]) : 0);
   for (size_t i = 0; i < 4; ++i)
-    m.wr8(0x40, uint16_t(0x7C + i), 1); // serial time-outs
+    m.wr8(0x40, uint16_t(0x7C + i), kSerialTimeout);
   for (size_t i = 0; i < 3; ++i)
-    m.wr8(0x40, uint16_t(0x78 + i), 20); // printer time-outs
+    m.wr8(0x40, uint16_t(0x78 + i), kPrinterTimeout);
 
   m.write_bytes(0xF000, 0xFFF5, date.data(), date.size());
   m.wr8(0xF000, 0xFFFE, model);

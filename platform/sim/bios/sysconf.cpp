@@ -13,6 +13,7 @@
 // the PC XT BIOS did.
 #include <vector>
 
+#include "platform/sim/core/defaults.h"
 #include "platform/sim/core/device.h"
 
 namespace sim {
@@ -26,7 +27,7 @@ public:
     // An empty table configures nothing, like an absent one.
     present_ = !t.keys().empty();
     supported_ = t.flag("supported", true);
-    error_ = t.u8("error", 0x86);
+    error_ = t.u8("error", kSysconfMissing);
     at_ = t.addr("at", at_);
     length_ = t.u16("length", 8);
     model_ = t.u8("model", 0xFC);
@@ -78,7 +79,7 @@ public:
 
 private:
   bool present_ = false, supported_ = false;
-  uint8_t error_ = 0x86;
+  uint8_t error_ = kSysconfMissing;
   SegOff at_{0xF000, 0xE6F5};
   uint16_t length_ = 8;
   uint8_t model_ = 0xFC, submodel_ = 0, revision_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sim/core/defaults.h"
 #include "platform/sim/harness/screen.h"
 
 namespace sim {
@@ -9,42 +10,14 @@ namespace sim {
 namespace {
 const int kCols = 80, kRows = 25;
 
-// The BIOS data of one video mode: columns (0040h:004Ah), page size in
-// bytes (004Ch), screen rows, character height on a VGA and on an EGA
-// (0084h, 0085h), and the adapters that have the mode.
-struct ModeData {
-  uint8_t mode;
-  uint16_t cols, page;
-  uint8_t rows, vga_height, ega_height;
-  bool vga, ega, cga, mda;
-};
-
-const ModeData kModes[] = {
-    {0x00, 40, 0x0800, 25, 16, 14, true, true, true, false},
-    {0x01, 40, 0x0800, 25, 16, 14, true, true, true, false},
-    {0x02, 80, 0x1000, 25, 16, 14, true, true, true, false},
-    {0x03, 80, 0x1000, 25, 16, 14, true, true, true, false},
-    {0x04, 40, 0x4000, 25, 8, 8, true, true, true, false},
-    {0x05, 40, 0x4000, 25, 8, 8, true, true, true, false},
-    {0x06, 80, 0x4000, 25, 8, 8, true, true, true, false},
-    {0x07, 80, 0x1000, 25, 16, 14, true, true, false, true},
-    {0x0D, 40, 0x2000, 25, 8, 8, true, true, false, false},
-    {0x0E, 80, 0x4000, 25, 8, 8, true, true, false, false},
-    {0x0F, 80, 0x8000, 25, 14, 14, true, true, false, false},
-    {0x10, 80, 0x8000, 25, 14, 14, true, true, false, false},
-    {0x11, 80, 0xA000, 30, 16, 16, true, false, false, false},
-    {0x12, 80, 0xA000, 30, 16, 16, true, false, false, false},
-    {0x13, 40, 0xFA00, 25, 8, 8, true, false, false, false},
-};
-
-const ModeData *find_mode(Video::Adapter a, uint8_t md) {
-  for (const ModeData &d : kModes)
+const VideoModeData *find_mode(Video::Adapter a, uint8_t md) {
+  for (const VideoModeData &d : kVideoModes)
     if (d.mode == md) {
-      bool has = a == Video::Adapter::Vga   ? d.vga
-                 : a == Video::Adapter::Ega ? d.ega
-                 : a == Video::Adapter::Cga ? d.cga
-                                            : d.mda;
-      return has ? &d : nullptr;
+      const uint8_t has = a == Video::Adapter::Vga   ? kModeVga
+                          : a == Video::Adapter::Ega ? kModeEga
+                          : a == Video::Adapter::Cga ? kModeCga
+                                                     : kModeMda;
+      return d.adapters & has ? &d : nullptr;
     }
   return nullptr;
 }
@@ -73,7 +46,7 @@ void Video::configure(Table &t) {
 }
 
 void Video::set_mode_data(Machine &m, uint8_t md) {
-  const ModeData *d = find_mode(adapter, md);
+  const VideoModeData *d = find_mode(adapter, md);
   if (!d)
     return;
   m.wr8(0x40, 0x49, md);
@@ -282,10 +255,7 @@ void Video::install(Machine &m) {
   set_mode_data(m, mode);
   m.wr16(0x40, 0x60, 0x0607);
   m.set_vector(0x10, 0xC000, 0x0364);
-  // Video ROM signature.
-  m.wr8(0xC000, 0, 0x55);
-  m.wr8(0xC000, 1, 0xAA);
-  m.wr8(0xC000, 2, 0x40);
+  m.write_bytes(0xC000, 0, kVideoRomHeader, sizeof kVideoRomHeader);
   m.add_service(0x10,
                 [this](Machine &mm, Regs &rr) { return service(mm, rr); });
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/core/defaults.h"
 #include "platform/sim/core/device.h"
 
 namespace sim {
@@ -53,7 +54,7 @@ public:
     ati_model_ = t.u8("ati_model", ati_model_);
     genoa_model_ = t.u8("genoa_model", genoa_model_);
     genoa_at_ = t.u16("genoa_at", genoa_at_);
-    if (genoa_at_ < 0x0003 || genoa_at_ > 0xFFFC)
+    if (genoa_at_ < kGenoaAtFirst || genoa_at_ > kGenoaAtLast)
       t.fail("genoa_at", "an offset from 0003h to FFFCh");
     if (t.has("vesa_pm")) {
       vesa_version_ = t.u8("vesa_pm", 0x10);
@@ -63,32 +64,25 @@ public:
   }
 
   void install(Machine &m) override {
-    if (chipset_ == "ahead")
-      text(m, 0x0025, "AHEAD");
-    else if (chipset_ == "paradise")
-      text(m, 0x007D, "VGA=");
-    else if (chipset_ == "oak")
-      text(m, 0x0008, "OAK VGA");
-    else if (chipset_ == "ati") {
-      text(m, 0x0031, "761295520");
-      m.write_bytes(kRomSeg, 0x0040, ati_adapter_.data(), 2);
-      m.wr8(kRomSeg, 0x0043, ati_model_);
+    const char *of = nullptr; // the chipset of the row
+    for (const RomSignature &s : kRomSignatures) {
+      of = s.chipset ? s.chipset : of;
+      if (chipset_ == of)
+        m.write_bytes(kRomSeg, s.off, s.text, s.n);
+    }
+    if (chipset_ == "ati") {
+      m.write_bytes(kRomSeg, kAtiAdapterAt, ati_adapter_.data(), 2);
+      m.wr8(kRomSeg, kAtiModelAt, ati_model_);
     } else if (chipset_ == "genoa") {
-      m.wr16(kRomSeg, 0x0037, genoa_at_);
-      const uint8_t sig[4] = {0x77, genoa_model_, 0x99, 0x66};
+      m.wr16(kRomSeg, kGenoaPointerAt, genoa_at_);
+      const uint8_t sig[4] = {kGenoaSignature[0], genoa_model_,
+                              kGenoaSignature[2], kGenoaSignature[3]};
       m.write_bytes(kRomSeg, genoa_at_, sig, 4);
-    } else if (chipset_ == "s3") {
-      text(m, 0x001E, std::string("IBM\0", 4));
-      text(m, 0x003F, std::string("S3 86C764\0", 10));
     }
     m.add_service(0x10, [this](Machine &, Regs &r) { return service(r); });
   }
 
 private:
-  static void text(Machine &m, uint16_t off, const std::string &s) {
-    m.write_bytes(kRomSeg, off, s.data(), s.size());
-  }
-
   bool service(Regs &r) {
     if (r.ax != 0x4F10 || !vesa_pm_)
       return false;

@@ -42,6 +42,7 @@
 
 #include <cstdlib>
 
+#include "platform/sim/core/defaults.h"
 #include "platform/sim/dos/dos.h"
 
 namespace sim {
@@ -85,8 +86,8 @@ void Cmos::configure(Table &t) {
     t.fail("hour_mode", "12 or 24");
   battery_ = t.flag("battery", true);
 
-  reg_[kRegA] = 0x26; // 32.768 kHz time base, 976.5 us periodic rate
-  reg_[kRegB] = hours == 24 ? 0x02 : 0x00;
+  reg_[kRegA] = kCmosRegA;
+  reg_[kRegB] = hours == 24 ? kCmosRegB24 : kCmosRegB12;
   reg_[0x0E] = t.u8("diagnostics", 0x00);
   reg_[0x10] = t.u8("floppy", 0x40);
   if (t.has("hard_disks")) {
@@ -113,7 +114,7 @@ void Cmos::configure(Table &t) {
   PutWord(reg_, 0x15, t.u16("base_kb", 640));
   const uint16_t ext = t.u16("extended_kb", 0);
   PutWord(reg_, 0x17, ext);
-  PutWord(reg_, 0x30, ext);
+  PutWord(reg_, kCmosExtendedCopy, ext);
   if (t.has("checksum"))
     checksum_ = t.u16("checksum", 0);
 
@@ -149,22 +150,19 @@ void Cmos::install(Machine &m) {
   reg_[0x07] = enc(w.day);
   reg_[0x08] = enc(w.month);
   reg_[0x09] = enc(w.year % 100);
-  reg_[ps2_ ? 0x37 : 0x32] = Bcd(w.year / 100);
+  const CmosLayout &l = ps2_ ? kCmosPs2 : kCmosAt;
+  reg_[l.century] = Bcd(w.year / 100);
   // Bytes set explicitly win over the clock's.
   for (auto &[a, v] : set_)
     reg_[a] = v;
   unsigned sum = 0;
-  for (int a = 0x10; a <= (ps2_ ? 0x31 : 0x2D); ++a)
+  for (int a = 0x10; a <= l.sum_last; ++a)
     sum += reg_[a];
   const uint16_t stored = checksum_ >= 0 ? uint16_t(checksum_) : uint16_t(sum);
-  if (ps2_)
-    PutWord(reg_, 0x32, stored);
-  else {
-    reg_[0x2E] = uint8_t(stored >> 8);
-    reg_[0x2F] = uint8_t(stored & 0xFF);
-  }
+  reg_[l.sum_high] = uint8_t(stored >> 8);
+  reg_[l.sum_low] = uint8_t(stored & 0xFF);
   for (auto &[a, v] : set_)
-    if (a == 0x2E || a == 0x2F || (ps2_ && (a == 0x32 || a == 0x33)))
+    if (a == l.sum_high || a == l.sum_low)
       reg_[a] = v;
 
   next_update_us_ = (m.now_us() / 1000000 + 1) * 1000000;

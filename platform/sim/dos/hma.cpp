@@ -8,6 +8,7 @@
 //   free   BX, the free bytes (default 0: DOS is not in the HMA)
 //   at     ES:DI (default FFFF:(10000h - free), the end of the HMA;
 //          FFFF:FFFF when nothing is free)
+#include "platform/sim/core/defaults.h"
 #include "platform/sim/core/device.h"
 
 namespace sim {
@@ -20,8 +21,8 @@ public:
   void configure(Table &t) override {
     query_ = t.flag("query", query_);
     free_ = t.u16("free", free_);
-    at_.seg = 0xFFFF;
-    at_.off = free_ ? uint16_t(0x10000 - free_) : 0xFFFF;
+    at_.seg = kHmaSegment;
+    at_.off = hma_free_offset(free_);
     at_ = t.addr("at", at_);
   }
 

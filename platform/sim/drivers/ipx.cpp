@@ -9,6 +9,7 @@
 //              false: none, whatever the version says
 //   at         ES:BX of the version bytes (default 0D80:0010); at xxxx:FFFF
 //              the minor byte is at xxxx:0000
+#include "platform/sim/core/defaults.h"
 #include "platform/sim/core/device.h"
 #include "platform/sim/core/sw_version.h"
 
@@ -58,7 +59,7 @@ public:
 private:
   bool present_ = false, odi_ = false;
   uint8_t major_ = 0, minor_ = 0;
-  SegOff at_{0x0D80, 0x0010};
+  SegOff at_{kIpxSegment, kIpxOffset};
   KeyPlace place_;
 };
 

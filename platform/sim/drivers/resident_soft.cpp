@@ -1,6 +1,7 @@
-// Resident programs of the simulated PC whose answers a scripted [[answer]]
-// row cannot give (BP) or that belong with a model of their own, and the
-// power management of DOS and the BIOS.
+// Resident programs of the simulated PC modelled as devices (SmartDrive,
+// pcANYWHERE III, PC-CACHE) and the power management of DOS and the BIOS
+// (POWER.EXE, APM). The Software page's other installation checks are
+// scripted [[answer]] rows.
 //
 // [resident] keys (absent: the program is not loaded):
 //   smartdrv         "5.00"  SmartDrive: INT 2Fh AX=4A10h BX=0000h answers
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sim/core/defaults.h"
 #include "platform/sim/core/device.h"
 #include "platform/sim/core/sw_version.h"
 
@@ -104,7 +106,7 @@ public:
       if (r.ax != 0x5300)
         return false;
       if (!apm_ || r.bx != 0x0000) {
-        r.set_ah(0x86); // function not supported / no such device
+        r.set_ah(kApmMissing); // function not supported / no such device
         r.cf = true;
         return true;
       }
