@@ -1,5 +1,7 @@
 #include "pages/common/questions.h"
 
+#include "console/bytes.h"
+
 namespace {
 
 // Rows of QuestionRegs, named; a QUESTION's `more` holds the row + 1.
@@ -41,8 +43,7 @@ const QUESTIONREGS QuestionRegs[] = {
     {QCX, 0, 0, 0, 0},                            // rCX0
     {QBX | QCX | QDX, 0, 0x4450, 0x4D53, 0},      // rDPMS: "DPMS"
 };
-static_assert(sizeof QuestionRegs / sizeof QuestionRegs[0] == rDPMS,
-              "a row for every name");
+static_assert(COUNT(QuestionRegs) == rDPMS, "a row for every name");
 
 // vec, more, AX; then what the page reads back.
 const QUESTION Questions[kQuestions] = {

@@ -59,7 +59,7 @@ void KorvaneMachine::ChkDELL() {
   if (!Same(DELLString, "DELL", 4))
     return;
   const byte ModelByte = peekb(0xF000, 0xE845);
-  const byte n = sizeof DellModels / sizeof DellModels[0];
+  const byte n = COUNT(DellModels);
   const byte i = ModelByte - 0x02;
   const char *text = ModelByte >= 0x02 && i < n ? DellModels[i] : 0;
   cprintf("%s", text ? text : "Unknown Dell model");

@@ -1,5 +1,6 @@
 #include "pages/software/software.h"
 
+#include "console/bytes.h"
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
@@ -81,7 +82,7 @@ void PrintFlag(byte state) {
 } // namespace
 
 const char *KorvaneSWare::OEMName(byte oem) {
-  for (word i = 0; i < sizeof OEMTable / sizeof OEMTable[0]; i++)
+  for (word i = 0; i < COUNT(OEMTable); i++)
     if (OEMTable[i].Number == oem)
       return OEMTable[i].Name;
   return "Unknown";
@@ -454,7 +455,7 @@ void KorvaneSWare::GetCountryInfo() {
 
   // Formats without a text of their own show their number.
   PutLabel(36, " Date format       : ");
-  if (CountryInfo.DateFormat < sizeof CurDateMsg / sizeof CurDateMsg[0])
+  if (CountryInfo.DateFormat < COUNT(CurDateMsg))
     cprintf("%s", CurDateMsg[CountryInfo.DateFormat]);
   else
     cprintf("Unknown [%04Xh]", CountryInfo.DateFormat);
@@ -462,7 +463,7 @@ void KorvaneSWare::GetCountryInfo() {
   cprintf((CountryInfo.TimeFormat & 1) ? "24-hour clock \n"
                                        : "12-hour clock \n");
   PutLabel(36, " Currency format   : ");
-  if (CountryInfo.CurForm < sizeof CurFormMsg / sizeof CurFormMsg[0])
+  if (CountryInfo.CurForm < COUNT(CurFormMsg))
     cprintf("%s", CurFormMsg[CountryInfo.CurForm]);
   else
     cprintf("Unknown [%02Xh]", CountryInfo.CurForm);
