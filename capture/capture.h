@@ -6,8 +6,10 @@
 #define KORVANE_CAPTURE_CAPTURE_H
 
 #include "console/machine.h"
+#include "pages/common/questions.h"
 
-// One interrupt call of the long tail: the registers that went in (set:
+// One interrupt call of the long tail (a row of the questions before
+// qTailEnd): the registers that went in (set:
 // which of them the page loads, bit n for register n of CALLREGS order ax,
 // bx, cx, dx, si, di, bp, ds, es) and what came back.
 struct CAPCALL {
@@ -24,23 +26,24 @@ struct CAPUART {
   byte type; // 0 none, 1 8250, 2 16450, 3 16550, 4 16550A
 };
 
-// Interrupt 33h function answers, in the order the Hardware page asks.
+// Interrupt 33h answers: entry i is the answer to question qMsSys + i.
 enum {
-  kMsSys,   // 0070h
-  kMsLog,   // 266Ch
-  kMsBal,   // 1F6Ch
-  kMsHand,  // 216Ch
-  kMsReset, // 0000h
-  kMsVer,   // 0024h
-  kMsType,  // 0025h
-  kMsIni,   // 0034h (ES in bp's place)
-  kMsLang,  // 0023h
-  kMsSpeed, // 001Bh
-  kMsBall,  // 0030h
-  kMsCalls
+  kMsSys = qMsSys - qMsSys,
+  kMsLog = qMsLog - qMsSys,
+  kMsBal = qMsBal - qMsSys,
+  kMsHand = qMsHand - qMsSys,
+  kMsReset = qMsReset - qMsSys,
+  kMsVer = qMsVer - qMsSys,
+  kMsType = qMsType - qMsSys,
+  kMsIni = qMsIni - qMsSys,
+  kMsLang = qMsLang - qMsSys,
+  kMsSpeed = qMsSpeed - qMsSys,
+  kMsBall = qMsBall - qMsSys,
+  kMsCalls = qMouseEnd - qMsSys
 };
 
 enum { kLongTail = 32 };
+static_assert((int)qTailEnd <= (int)kLongTail, "room for every check");
 
 struct CAPTURE {
   // Date and time of the capture (INT 21h AH=2Ah, 2Ch).

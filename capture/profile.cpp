@@ -7,6 +7,7 @@
 
 #include "capture/capture.h"
 #include "console/cp437.h"
+#include "console/bytes.h"
 #include "console/format.h"
 #include "platform/sim/core/defaults.h"
 
@@ -93,7 +94,6 @@ void Addr(const char *key, word seg, word off) {
 void Version(const char *key, byte major, byte minor) {
   P("%s = \"%u.%02u\"\n", key, major, minor);
 }
-byte UnBCD(byte b) { return (byte)((b >> 4) * 10 + (b & 0x0F)); }
 bool IsBCD(byte b) { return (b >> 4) < 10 && (b & 0x0F) < 10; }
 // A packed-BCD version word (major in the high byte).
 void BcdVersion(const char *key, word v) {
@@ -115,11 +115,9 @@ const word *Reg(const CALLREGS &r, byte i) { return &r.ax + i; }
 const char *const kRegNames[9] = {"ax", "bx", "cx", "dx", "si",
                                   "di", "bp", "ds", "es"};
 
+// The nine registers (the block's first 18 bytes) and the carry.
 bool Same(const CALLREGS &a, const CALLREGS &b) {
-  for (byte i = 0; i < 9; ++i)
-    if (*Reg(a, i) != *Reg(b, i))
-      return false;
-  return Carry(a) == Carry(b);
+  return Same(&a, &b, 9 * sizeof(word)) && Carry(a) == Carry(b);
 }
 
 // A scripted answer: the registers of `set` matched (bit 9: AH alone), the
@@ -293,7 +291,7 @@ void Sysconf(const CAPTURE &c) {
   if (AH(r) != 0) {
     CALLREGS in;
     Blank(in, c.psp);
-    in.ax = 0xC000;
+    LoadOn(qSysConf, in);
     Answer(0x15, 0x200, in, r, "configuration: failed");
     return;
   }
@@ -320,28 +318,15 @@ void Sysconf(const CAPTURE &c) {
 }
 
 bool Unanswered(const CAPTURE &c, byte i) {
-  CALLREGS in = c.mouse[i];
-  static const word kFn[kMsCalls] = {0x0070, 0x266C, 0x1F6C, 0x216C,
-                                     0x0000, 0x0024, 0x0025, 0x0034,
-                                     0x0023, 0x001B, 0x0030};
+  CALLREGS in;
   Blank(in, c.psp);
-  in.ax = kFn[i];
-  if (i == kMsSys)
-    in.bx = 0xABCD;
-  if (i == kMsIni)
-    in.es = 0;
+  LoadOn((byte)(qMsSys + i), in);
   return Same(in, c.mouse[i]);
 }
 
-void MouseRow(const CAPTURE &c, byte i, const char *note) {
-  CALLREGS in = c.mouse[i];
-  Blank(in, c.psp);
-  in.ax = c.mouse[i].ax;
-  static const word kFn[kMsCalls] = {0x0070, 0x266C, 0x1F6C, 0x216C,
-                                     0x0000, 0x0024, 0x0025, 0x0034,
-                                     0x0023, 0x001B, 0x0030};
-  in.ax = kFn[i];
-  P("\n[[answer]]\nint = 0x33\nax = 0x%04X\nnote = \"%s\"\n", in.ax, note);
+void MouseRow(byte i, const char *note) {
+  P("\n[[answer]]\nint = 0x33\nax = 0x%04X\nnote = \"%s\"\n",
+    Questions[qMsSys + i].ax, note);
 }
 
 void Mouse(const CAPTURE &c) {
@@ -402,17 +387,17 @@ void Mouse(const CAPTURE &c) {
     P("hand = \"%s\"\n", m[kMsHand].bx ? "left" : "right");
   }
   if (Unanswered(c, kMsVer))
-    MouseRow(c, kMsVer, "version: not answered");
+    MouseRow(kMsVer, "version: not answered");
   if (Unanswered(c, kMsLang))
-    MouseRow(c, kMsLang, "language: not answered");
+    MouseRow(kMsLang, "language: not answered");
   if (Unanswered(c, kMsType))
-    MouseRow(c, kMsType, "driver type: not answered");
+    MouseRow(kMsType, "driver type: not answered");
   if (Unanswered(c, kMsBall))
-    MouseRow(c, kMsBall, "BallPoint status: not answered");
+    MouseRow(kMsBall, "BallPoint status: not answered");
   if (!ini)
-    MouseRow(c, kMsIni, "settings-file path: not answered");
+    MouseRow(kMsIni, "settings-file path: not answered");
   if (Unanswered(c, kMsSpeed))
-    MouseRow(c, kMsSpeed, "speeds: not answered");
+    MouseRow(kMsSpeed, "speeds: not answered");
 }
 
 // The interface's version bytes are its own when they are BCD and lie in
@@ -639,7 +624,7 @@ void VideoRom(const CAPTURE &c) {
   } else {
     CALLREGS in;
     Blank(in, c.psp);
-    in.ax = 0x4F10;
+    LoadOn(qVesaPM, in);
     if (!Same(in, c.vesa))
       Answer(0x10, 1, in, c.vesa, "VESA power management");
   }
@@ -713,7 +698,7 @@ void Disk(const CAPTURE &c) {
   } else if (AL(cd[0])) {
     CALLREGS in;
     Blank(in, c.psp);
-    in.ax = 0x1100;
+    LoadOn(qCDCheck, in);
     Answer(0x2F, 1, in, cd[0], "CD-ROM extension check");
   }
 }

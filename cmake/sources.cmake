@@ -22,12 +22,15 @@ file(GLOB KORVANE_CAPTURE_SOURCES CONFIGURE_DEPENDS ${KORVANE_ROOT}/capture/*.cp
 list(REMOVE_ITEM KORVANE_CAPTURE_SOURCES ${KORVANE_CAPTURE_MAIN})
 list(SORT KORVANE_CAPTURE_SOURCES)
 
-# What KCAPTURE.COM takes of the program: the register and formatting
-# helpers, the DOS write and the UART probe it shares with the Ports page.
+# What KCAPTURE.COM takes of the program: the register, byte and formatting
+# helpers, the DOS write, the pages' questions and the UART probe it shares
+# with the Ports page.
 set(KORVANE_CAPTURE_CONSOLE_SOURCES
+    ${KORVANE_ROOT}/console/bytes.cpp
     ${KORVANE_ROOT}/console/doswrite.cpp
     ${KORVANE_ROOT}/console/format.cpp
     ${KORVANE_ROOT}/console/globals.cpp
+    ${KORVANE_ROOT}/pages/common/questions.cpp
     ${KORVANE_ROOT}/pages/ports/uart.cpp)
 
 # The real-mode backend and start-up code of every DOS program.

@@ -5,28 +5,40 @@
 REGS regs, inregs, outregs;
 SREGS segregs;
 
-void ClearRegs(REGS &r) {
-  r.x.ax = 0;
-  r.x.bx = 0;
-  r.x.cx = 0;
-  r.x.dx = 0;
-  r.x.si = 0;
-  r.x.di = 0;
-  r.x.cflag = 0;
-  r.x.flags = 0;
+void ClearRegs(CALLREGS &c) {
+  c.ax = c.bx = c.cx = c.dx = c.si = c.di = c.bp = c.flags = 0;
+  c.ds = c.es = codeseg();
 }
 
-void ClearRegs(CALLREGS &c) {
-  c.ax = 0;
-  c.bx = 0;
-  c.cx = 0;
-  c.dx = 0;
-  c.si = 0;
-  c.di = 0;
+word int86x(byte n, const REGS *in, REGS *out, SREGS *seg) {
+  CALLREGS c;
+  c.ax = in->x.ax;
+  c.bx = in->x.bx;
+  c.cx = in->x.cx;
+  c.dx = in->x.dx;
+  c.si = in->x.si;
+  c.di = in->x.di;
   c.bp = 0;
-  c.ds = codeseg();
-  c.es = codeseg();
-  c.flags = 0;
+  c.ds = seg->ds;
+  c.es = seg->es;
+  intcall(n, &c);
+  out->x.ax = c.ax;
+  out->x.bx = c.bx;
+  out->x.cx = c.cx;
+  out->x.dx = c.dx;
+  out->x.si = c.si;
+  out->x.di = c.di;
+  out->x.cflag = (word)(c.flags & 1);
+  out->x.flags = c.flags;
+  seg->es = c.es;
+  seg->ds = c.ds;
+  return c.ax;
+}
+
+word int86(byte n, const REGS *in, REGS *out) {
+  SREGS s;
+  s.ds = s.es = codeseg();
+  return int86x(n, in, out, &s);
 }
 
 word version;

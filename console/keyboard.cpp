@@ -39,10 +39,10 @@ byte ReadKbdPort() {
 // for a whole timer tick before the call returns: once a pass of a wait,
 // never once a read, or a short key press falls between the reads.
 void GiveTimeSlice() {
-  REGS r;
-  ClearRegs(r);
-  r.x.ax = 0x1680;
-  int86(0x2F, &r, &r);
+  CALLREGS c;
+  ClearRegs(c);
+  c.ax = 0x1680;
+  intcall(0x2F, &c);
 }
 
 byte NewKeystroke(byte k) {
@@ -54,32 +54,35 @@ byte NewKeystroke(byte k) {
 }
 
 void FlushKbdBuf() {
-  REGS r = {};
-  r.x.ax = 0x0C00;
-  int86(0x21, &r, &r);
+  CALLREGS c;
+  ClearRegs(c);
+  c.ax = 0x0C00;
+  intcall(0x21, &c);
 }
 
 byte GetCBFlagState() {
-  REGS r = {};
-  r.x.ax = 0x3300;
-  int86(0x21, &r, &r);
-  return r.h.dl == 0 ? 0 : 1;
+  CALLREGS c;
+  ClearRegs(c);
+  c.ax = 0x3300;
+  intcall(0x21, &c);
+  return (byte)c.dx == 0 ? 0 : 1;
 }
 
 byte SetCBFlagState(byte state) {
-  REGS r = {};
-  r.x.ax = 0x3301;
-  r.h.dl = state;
-  int86(0x21, &r, &r);
+  CALLREGS c;
+  ClearRegs(c);
+  c.ax = 0x3301;
+  c.dx = state;
+  intcall(0x21, &c);
   return GetCBFlagState() == state ? 0 : 1;
 }
 
 void Exit(byte code) {
   removehandlers();
-  REGS r = {};
-  r.h.ah = 0x4C;
-  r.h.al = code;
-  int86(0x21, &r, &r);
+  CALLREGS c;
+  ClearRegs(c);
+  c.ax = (word)(0x4C00 | code);
+  intcall(0x21, &c);
   for (;;) {
   }
 }
@@ -91,13 +94,12 @@ void ShowBCD(word value) {
           (unsigned)((value >> 4) & 0x0F), (unsigned)(value & 0x0F));
 }
 
-byte UnBCD(byte value) { return (byte)((value >> 4) * 10 + (value & 0x0F)); }
-
 word cbw(byte lo, byte hi) { return (word)(hi * 256 + lo); }
 
 byte GetCh() {
-  REGS r = {};
-  r.h.ah = 0x08;
-  int86(0x21, &r, &r);
-  return r.h.al;
+  CALLREGS c;
+  ClearRegs(c);
+  c.ax = 0x0800;
+  intcall(0x21, &c);
+  return (byte)c.ax;
 }

@@ -2,6 +2,7 @@
 #ifndef KORVANE_CONSOLE_KEYBOARD_H
 #define KORVANE_CONSOLE_KEYBOARD_H
 
+#include "console/bytes.h"
 #include "console/types.h"
 
 // Scan codes (set 1 make codes) the program reacts to.
@@ -39,7 +40,6 @@ byte GetCBFlagState();
 byte SetCBFlagState(byte state);
 [[noreturn]] void Exit(byte code);
 void ShowBCD(word value);
-byte UnBCD(byte value);
 word cbw(byte lo, byte hi);
 byte GetCh();
 

@@ -24,31 +24,35 @@ struct SREGS {
   word es, cs, ss, ds;
 };
 
-// Full register block of one interrupt or far call: what goes in and what
-// comes back, BP included (some services answer in BP).
+// The register block of every interrupt and far call: what goes in and
+// what comes back, BP included (some services answer in BP).
 struct CALLREGS {
   word ax, bx, cx, dx, si, di, bp, ds, es;
   word flags; // on return; bit 0 is the carry flag
 };
 
-// Zeroes a register block before a query; a full block gets DS and ES of
-// the program's own segment.
-void ClearRegs(REGS &r);
+// The one clearing before a question: every register 0 but DS and ES,
+// which hold the program's own segment, so that a buffer handed over in
+// DS:DX, DS:SI or ES:DI is the program's (0000h would point the service at
+// the interrupt table).
 void ClearRegs(CALLREGS &c);
+
+// The two calls, the only ones a backend provides: interrupt n, and a far
+// call into a driver entry point (seg:off), each with every register of r
+// going in and coming back.
+void intcall(byte n, CALLREGS *r);
+void farcall(word seg, word off, CALLREGS *r);
 
 // Shared register sets of the pages; nothing is carried between probes.
 extern REGS regs, inregs, outregs;
 extern SREGS segregs;
 
-// Issues interrupt n with in, returns the outcome in out. DS and ES are
-// taken from the program's own segment. Returns AX.
+// The forms with REGS and SREGS, on top of intcall: in's registers go in
+// with DS and ES from seg (int86: the program's segment), BP 0; the
+// general registers and the carry come back in out, ES and DS in seg.
+// Both return AX.
 word int86(byte n, const REGS *in, REGS *out);
-// As int86, with DS and ES loaded from seg; ES comes back in seg.
 word int86x(byte n, const REGS *in, REGS *out, SREGS *seg);
-// The full form: every register in, every register out (BP, DS, ES too).
-void intcall(byte n, CALLREGS *r);
-// Far call into a driver entry point (seg:off) with the registers of r.
-void farcall(word seg, word off, CALLREGS *r);
 
 byte peekb(word seg, word off);
 word peek(word seg, word off);

@@ -20,22 +20,27 @@ void init_attr() {
     InitConsole();
 }
 
+// INT 10h with AX to DX loaded (page 0 where BH is the page); the
+// registers come back in c.
+void bios_video(CALLREGS &c, word ax, word bx = 0, word cx = 0, word dx = 0) {
+  ClearRegs(c);
+  c.ax = ax;
+  c.bx = bx;
+  c.cx = cx;
+  c.dx = dx;
+  intcall(0x10, &c);
+}
+
 void bios_cursor(byte col0, byte row0) {
-  REGS r = {};
-  r.h.ah = 0x02;
-  r.h.bh = 0;
-  r.h.dh = row0;
-  r.h.dl = col0;
-  int86(0x10, &r, &r);
+  CALLREGS c;
+  bios_video(c, 0x0200, 0, 0, (word)(row0 << 8 | col0));
 }
 
 void bios_get_cursor(byte *col0, byte *row0) {
-  REGS r = {};
-  r.h.ah = 0x03;
-  r.h.bh = 0;
-  int86(0x10, &r, &r);
-  *col0 = r.h.dl;
-  *row0 = r.h.dh;
+  CALLREGS c;
+  bios_video(c, 0x0300);
+  *col0 = (byte)c.dx;
+  *row0 = (byte)(c.dx >> 8);
 }
 
 // Text modes are written straight into video memory; other modes go
@@ -91,10 +96,8 @@ void out_char(char c, void *ctx) {
   byte b = (byte)c;
   switch (b) {
   case 0x07: {
-    REGS r = {};
-    r.x.ax = 0x0E07;
-    r.x.bx = 0;
-    int86(0x10, &r, &r);
+    CALLREGS c;
+    bios_video(c, 0x0E07);
     return;
   }
   case 0x08:
@@ -114,13 +117,8 @@ void out_char(char c, void *ctx) {
       pokeb(o->seg, (word)(off + 1), o->attr);
     } else {
       bios_cursor(o->col, o->row);
-      REGS r = {};
-      r.h.ah = 0x09;
-      r.h.al = b;
-      r.h.bh = 0;
-      r.h.bl = attr;
-      r.x.cx = 1;
-      int86(0x10, &r, &r);
+      CALLREGS c;
+      bios_video(c, (word)(0x0900 | b), attr, 1);
     }
     ++o->col;
     break;
@@ -133,12 +131,9 @@ void out_char(char c, void *ctx) {
     if (o->text) {
       scroll_up(o->seg, o->attr);
     } else {
-      REGS r = {};
-      r.x.ax = 0x0601;
-      r.h.bh = attr;
-      r.x.cx = 0;
-      r.x.dx = (word)(((kRows - 1) << 8) | (kCols - 1));
-      int86(0x10, &r, &r);
+      CALLREGS c;
+      bios_video(c, 0x0601, (word)(attr << 8), 0,
+                 (word)(((kRows - 1) << 8) | (kCols - 1)));
     }
     o->row = kRows - 1;
   }
@@ -147,11 +142,9 @@ void out_char(char c, void *ctx) {
 } // namespace
 
 void InitConsole() {
-  REGS r = {};
-  r.h.ah = 0x08;
-  r.h.bh = 0;
-  int86(0x10, &r, &r);
-  attr = (byte)(r.h.ah & 0x7F);
+  CALLREGS c;
+  bios_video(c, 0x0800);
+  attr = (byte)((c.ax >> 8) & 0x7F);
   attr_ready = true;
 }
 
@@ -167,25 +160,18 @@ void GetChAttr(byte x, byte y) {
   chr = 0;
   at = 0;
   SetXYPosT(x, y);
-  REGS r = {};
-  r.h.ah = 0x08;
-  r.h.bh = 0;
-  int86(0x10, &r, &r);
-  chr = r.h.al;
-  at = r.h.ah;
+  CALLREGS c;
+  bios_video(c, 0x0800);
+  chr = (byte)c.ax;
+  at = (byte)(c.ax >> 8);
 }
 
 void SetChAttr(byte x, byte y, byte ch, byte attrib, word count) {
   if (Muted)
     return;
   SetXYPosT(x, y);
-  REGS r = {};
-  r.h.ah = 0x09;
-  r.h.al = ch;
-  r.h.bh = 0;
-  r.h.bl = cell_attr(attrib);
-  r.x.cx = count;
-  int86(0x10, &r, &r);
+  CALLREGS c;
+  bios_video(c, (word)(0x0900 | ch), cell_attr(attrib), count);
 }
 
 // Counts up to 255 characters: a longer text gives 255.
@@ -270,22 +256,17 @@ void clrscr() {
       pokeb(seg, (word)(i * 2 + 1), a);
     }
   } else {
-    REGS r = {};
-    r.x.ax = 0x0600;
-    r.h.bh = attr;
-    r.x.cx = 0;
-    r.x.dx = (word)(((kRows - 1) << 8) | (kCols - 1));
-    int86(0x10, &r, &r);
+    CALLREGS c;
+    bios_video(c, 0x0600, (word)(attr << 8), 0,
+               (word)(((kRows - 1) << 8) | (kCols - 1)));
   }
   bios_cursor(0, 0);
 }
 
 void setcursortype(byte kind) {
-  REGS r = {};
-  r.h.ah = 0x01;
+  CALLREGS c;
   // 0 hides the cursor; 1 a solid block; otherwise the usual underline.
-  r.x.cx = kind == 0 ? 0x2000 : kind == 1 ? 0x0007 : 0x0607;
-  int86(0x10, &r, &r);
+  bios_video(c, 0x0100, 0, kind == 0 ? 0x2000 : kind == 1 ? 0x0007 : 0x0607);
 }
 
 void gotoxy(byte x, byte y) {

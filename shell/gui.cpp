@@ -171,18 +171,20 @@ char ClockShown[26];
 
 void KorvaneGUI::GetDateAndTime() {
   CALENDAR c;
-  REGS r = {};
-  r.h.ah = 0x2A;
-  int86(0x21, &r, &r);
-  c.year = r.x.cx;
-  c.month = r.h.dh;
-  c.day = r.h.dl;
-  c.wday = r.h.al;
-  r.h.ah = 0x2C;
-  int86(0x21, &r, &r);
-  c.hour = r.h.ch;
-  c.min = r.h.cl;
-  c.sec = r.h.dh;
+  CALLREGS r;
+  ClearRegs(r);
+  r.ax = 0x2A00;
+  intcall(0x21, &r);
+  c.year = r.cx;
+  c.month = (byte)(r.dx >> 8);
+  c.day = (byte)r.dx;
+  c.wday = (byte)r.ax;
+  ClearRegs(r);
+  r.ax = 0x2C00;
+  intcall(0x21, &r);
+  c.hour = (byte)(r.cx >> 8);
+  c.min = (byte)r.cx;
+  c.sec = (byte)(r.dx >> 8);
   // DOS answers 0-6 and 1-12; anything else shows "???" rather than
   // reading past the name tables. A number too long for its field (a day
   // of 100, a year of five digits) would push the clock past its 26 cells:

@@ -4,6 +4,7 @@
 #include "console/machine.h"
 #include "console/screen.h"
 #include "pages/common/layout.h"
+#include "pages/common/questions.h"
 #include "shell/gui.h"
 
 namespace {
@@ -143,10 +144,8 @@ void KorvaneCMOS::GetCMOSInfo() {
     return;
   }
   // A failed call (carry set or AH not 0) gives no table.
-  ClearRegs(regs);
-  regs.h.ah = 0xC0;
-  segregs.es = segregs.ds = codeseg();
-  int86x(0x15, &regs, &regs, &segregs);
+  Load(qSysConf, regs, segregs);
+  int86x(Questions[qSysConf].vec, &regs, &regs, &segregs);
   if (!regs.x.cflag && !regs.h.ah) {
     CMOSSeg = segregs.es;
     CMOSOff = regs.x.bx;

@@ -2,9 +2,11 @@
 // tell about the drives, for the current drive.
 #include "pages/disk/disk.h"
 
+#include "console/bytes.h"
 #include "console/machine.h"
 #include "console/screen.h"
 #include "console/shared.h"
+#include "pages/common/questions.h"
 #include "shell/gui.h"
 
 namespace {
@@ -66,21 +68,6 @@ void PutDrive(byte y, word n) {
   cprintf("%c \n", Letter(n));
 }
 
-// Interrupt n with AX and BX loaded, every other register zero.
-void Call(byte n, REGS &r, word ax, word bx = 0) {
-  ClearRegs(r);
-  r.x.ax = ax;
-  r.x.bx = bx;
-  int86(n, &r, &r);
-}
-
-bool Same(const char *a, const char *b, byte n) {
-  for (byte i = 0; i < n; ++i)
-    if (a[i] != b[i])
-      return false;
-  return true;
-}
-
 // One character of a text the machine handed back; control codes, which
 // the console would act on, show as blanks so the text keeps its field.
 void PutText(char c) { cprintf("%c", (byte)c < ' ' ? ' ' : c); }
@@ -101,8 +88,6 @@ void PutBytes(byte y, word BPerSec, word clusters, word SPerClus,
   cprintf("%lu B \n", *result);
 }
 
-#define COUNT(t) (byte)(sizeof t / sizeof t[0])
-
 } // namespace
 
 void KorvaneDisk::GetDiskInfo() {
@@ -121,31 +106,32 @@ void KorvaneDisk::GetDiskInfo() {
 }
 
 void KorvaneDisk::GetDiskSpace(byte drive) {
-  REGS r;
-  Call(0x21, r, 0x3305);
-  const byte bootdrive = r.h.dl;
-  Call(0x2F, r, 0x1100);
-  const byte MSCDEXState = r.h.al;
-  Call(0x2F, r, 0x150C);
-  version = r.x.bx;
-  Call(0x2F, r, 0x15FF);
-  const word CorelCDXState = r.x.bx;
-  Call(0x2F, r, 0x1500);
+  CALLREGS c;
+  Ask(qBootDrive, c);
+  const byte bootdrive = (byte)c.dx;
+  Ask(qCDCheck, c);
+  const byte MSCDEXState = (byte)c.ax;
+  Ask(qCDVersion, c);
+  version = c.bx;
+  Ask(qCorelCDX, c);
+  const word CorelCDXState = c.bx;
+  Ask(qCDDrives, c);
   // BX is the number of CD-ROM drives; CX, the first one, means nothing
   // when there is none (DOSBox's extension answers with no drive).
-  const char letter = r.x.bx ? Letter((word)(r.x.cx + 1)) : '?';
+  const char letter = c.bx ? Letter((word)(c.cx + 1)) : '?';
   const byte fixdisk = peekb(0x40, 0x75);
 
   PutNum(3, fixdisk);
   PutDrive(4, bootdrive);
-  Call(0x21, r, 0x1900);
-  PutDrive(5, (word)(r.h.al + 1));
+  Ask(qCurDrive, c);
+  PutDrive(5, (word)((byte)c.ax + 1));
 
   DISK_INFO d;
-  ClearRegs(r);
-  r.h.ah = 0x36;
+  REGS r;
+  SREGS s;
+  Load(qFreeSpace, r, s);
   r.h.dl = drive;
-  int86(0x21, &r, &r);
+  int86(Questions[qFreeSpace].vec, &r, &r);
   d.SPerClus = r.x.ax;
   d.NofFreeClus = r.x.bx;
   d.BPerSec = r.x.cx;
@@ -160,13 +146,10 @@ void KorvaneDisk::GetDiskSpace(byte drive) {
   byte *const rec = (byte *)&info;
   for (byte i = 0; i < sizeof info; ++i)
     rec[i] = 0xFF;
-  SREGS s;
-  s.ds = s.es = codeseg();
-  ClearRegs(r);
-  r.x.ax = 0x6900;
+  Load(qMedia, r, s);
   r.h.bl = drive;
   r.x.dx = bufoff(&info, sizeof info);
-  int86x(0x21, &r, &r, &s);
+  int86x(Questions[qMedia].vec, &r, &r, &s);
   word ErrCode = r.x.ax;
   bool failed = r.x.cflag != 0;
   if (!failed) {
@@ -225,18 +208,17 @@ void KorvaneDisk::GetDiskSpace(byte drive) {
 }
 
 void KorvaneDisk::GetCurDir(byte drive) {
-  REGS r;
-  Call(0x21, r, 0x1900);
-  const byte Drive = r.h.al;
+  CALLREGS c;
+  Ask(qCurDrive, c);
+  const byte Drive = (byte)c.ax;
 
   DRV_PATH DrivePath = {};
+  REGS r;
   SREGS s;
-  s.ds = s.es = codeseg();
-  ClearRegs(r);
-  r.h.ah = 0x47;
+  Load(qCurDir, r, s);
   r.h.dl = drive;
   r.x.si = bufoff(&DrivePath, sizeof DrivePath);
-  int86x(0x21, &r, &r, &s);
+  int86x(Questions[qCurDir].vec, &r, &r, &s);
 
   At(16);
   cprintf("%c:\\", Letter((word)(Drive + 1)));

@@ -1,11 +1,13 @@
 // The Hardware page: the machine section, then the mouse driver.
 #include "pages/hardware/hardware.h"
 
+#include "console/bytes.h"
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
 #include "console/shared.h"
 #include "pages/common/layout.h"
+#include "pages/common/questions.h"
 #include "pages/hardware/machine.h"
 #include "shell/gui.h"
 
@@ -26,22 +28,11 @@ const char *NameOf(const char *const *table, word n, word i) {
   return i < n ? table[i] : "Unknown";
 }
 
-#define COUNT(t) (word)(sizeof t / sizeof t[0])
-
 // The settings-file path: at most 128 characters, as DOS paths are; one
 // without its zero byte stops there. It is shown from column 50, 30
 // characters a row up to column 79, going on at column 50 of the rows
 // below, and cut where it would pass the panel's last row (23).
 const byte MaxPathChars = 128, PathCol = 50, PathRowChars = 30, LastRow = 23;
-
-// INT 33h with AX, BX and CX loaded, every other register zero.
-void Mouse(REGS &r, word ax, word bx = 0, word cx = 0) {
-  r.x.ax = ax;
-  r.x.bx = bx;
-  r.x.cx = cx;
-  r.x.dx = r.x.si = r.x.di = 0;
-  int86(0x33, &r, &r);
-}
 
 } // namespace
 
@@ -60,47 +51,37 @@ void KorvaneHWare::GetMouseInfo() {
   version = 0;
   major = minor = 0;
 
-  REGS r;
-  Mouse(r, 0x0070, 0xABCD);
-  const word MSysSt = r.x.ax, MSysSeg = r.x.bx, MSysOff = r.x.cx;
-  Mouse(r, 0x266C);
-  const word LogSt = r.x.bx;
-  const byte _major = r.h.ch, _minor = r.h.cl;
-  Mouse(r, 0x1F6C);
-  const word LogBX = r.x.bx, LogCX = r.x.cx;
-  Mouse(r, 0x216C);
-  const word LogHnd = r.x.bx;
-  Mouse(r, 0x0000);
-  const word MsSt = r.x.ax, MsBut = r.x.bx;
-  Mouse(r, 0x0024);
-  version = r.x.bx;
-  const byte MsType = r.h.ch, MsIRQ = r.h.cl;
-  Mouse(r, 0x0025);
-  const word MsDType = r.x.ax;
-
+  CALLREGS c;
+  Ask(qMsSys, c);
+  const word MSysSt = c.ax, MSysSeg = c.bx, MSysOff = c.cx;
+  Ask(qMsLog, c);
+  const word LogSt = c.bx;
+  const byte _major = (byte)(c.cx >> 8), _minor = (byte)c.cx;
+  Ask(qMsBal, c);
+  const word LogBX = c.bx, LogCX = c.cx;
+  Ask(qMsHand, c);
+  const word LogHnd = c.bx;
+  Ask(qMsReset, c);
+  const word MsSt = c.ax, MsBut = c.bx;
+  Ask(qMsVer, c);
+  version = c.bx;
+  const byte MsType = (byte)(c.cx >> 8), MsIRQ = (byte)c.cx;
+  Ask(qMsType, c);
+  const word MsDType = c.ax;
   // ES goes in as 0: a driver that does not know the call leaves it so.
-  SREGS s;
-  s.ds = codeseg();
-  s.es = 0;
-  r.x.ax = 0x0034;
-  r.x.bx = r.x.cx = r.x.dx = r.x.si = r.x.di = 0;
-  int86x(0x33, &r, &r, &s);
-  const word MsIFSeg = s.es, MsIFOff = r.x.dx;
+  Ask(qMsIni, c);
+  const word MsIFSeg = c.es, MsIFOff = c.dx;
+  Ask(qMsLang, c);
+  const word MsLang = c.bx;
+  Ask(qMsSpeed, c);
+  const word MsHSen = c.bx, MsVSen = c.cx, MsDSSen = c.dx;
+  Ask(qMsBall, c);
+  const word MsBPoint = c.ax;
 
-  Mouse(r, 0x0023);
-  const word MsLang = r.x.bx;
-  Mouse(r, 0x001B);
-  const word MsHSen = r.x.bx, MsVSen = r.x.cx, MsDSSen = r.x.dx;
-  Mouse(r, 0x0030);
-  const word MsBPoint = r.x.ax;
-
-  s.es = s.ds = codeseg();
   // The EGA Register Interface's query is function FAh. (AX = 00FAh would
   // be a video mode set, which a BIOS without the interface may carry out.)
-  r.x.ax = 0xFA00;
-  r.x.bx = r.x.cx = r.x.dx = r.x.si = r.x.di = 0;
-  int86x(0x10, &r, &r, &s);
-  const word EGASup = r.x.bx, EGASeg = s.es, EGAOff = r.x.bx;
+  Ask(qEgaRI, c);
+  const word EGASup = c.bx, EGASeg = c.es, EGAOff = c.bx;
 
   SetXYPosT(16, row);
   ++row;

@@ -3,9 +3,11 @@
 // ROM and the machine name.
 #include "pages/hardware/machine.h"
 
+#include "console/bytes.h"
 #include "console/machine.h"
 #include "console/screen.h"
 #include "pages/common/layout.h"
+#include "pages/common/questions.h"
 #include "shell/gui.h"
 
 static_assert(sizeof(CONFIGINFO) == 35, "the table as the BIOS lays it out");
@@ -30,13 +32,6 @@ void Label(const char *label) { PutLabel(16, label); }
 void ReadROM(word seg, word off, byte *buf, byte n) {
   for (byte i = 0; i < n; ++i)
     buf[i] = peekb(seg, off + i);
-}
-
-bool Same(const byte *buf, const char *mark, byte n) {
-  for (byte i = 0; i < n; ++i)
-    if (buf[i] != (byte)mark[i])
-      return false;
-  return true;
 }
 
 // Dell models by the byte at F000h:E845h, from 02h on.
@@ -64,7 +59,7 @@ void KorvaneMachine::ChkDELL() {
   if (!Same(DELLString, "DELL", 4))
     return;
   const byte ModelByte = peekb(0xF000, 0xE845);
-  const byte n = sizeof DellModels / sizeof DellModels[0];
+  const byte n = COUNT(DellModels);
   const byte i = ModelByte - 0x02;
   const char *text = ModelByte >= 0x02 && i < n ? DellModels[i] : 0;
   cprintf("%s", text ? text : "Unknown Dell model");
@@ -119,9 +114,8 @@ void KorvaneMachine::GetMachineInfo() {
   Label(" BIOS...........: Date: ");
   cprintf("%s", BIOSDate);
 
-  inregs.x.ax = 0xC000;
-  segregs.es = segregs.ds = codeseg();
-  int86x(0x15, &inregs, &outregs, &segregs);
+  Load(qSysConf, inregs, segregs);
+  int86x(Questions[qSysConf].vec, &inregs, &outregs, &segregs);
   const bool failed = outregs.x.cflag != 0 || outregs.h.ah != 0;
 
   // ES:BX is no table when the service failed: the bus, SCSI and Phoenix

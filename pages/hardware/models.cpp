@@ -5,6 +5,7 @@
 // The table is data: rows of four bytes grouped by model byte, walked by
 // one first-match lookup. Names and dates are stored once each, in pools
 // the rows index.
+#include "console/bytes.h"
 #include "console/screen.h"
 #include "pages/hardware/machine.h"
 
@@ -436,12 +437,9 @@ constexpr ModelGroup ModelGroups[] = {
 };
 
 constexpr unsigned GroupRows(unsigned i) {
-  return i == sizeof ModelGroups / sizeof ModelGroups[0]
-             ? 0
-             : ModelGroups[i].count + GroupRows(i + 1);
+  return i == COUNT(ModelGroups) ? 0 : ModelGroups[i].count + GroupRows(i + 1);
 }
-static_assert(GroupRows(0) == sizeof ModelRows / sizeof ModelRows[0],
-              "the groups cover every row");
+static_assert(GroupRows(0) == COUNT(ModelRows), "the groups cover every row");
 
 // True when the 8 bytes of ROMDate are date number id ("mm/dd/yy").
 bool SameDate(const char *ROMDate, byte id) {

@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "console/shared.h"
 #include "pages/common/layout.h"
+#include "pages/common/questions.h"
 #include "pages/ports/ports.h"
 #include "shell/gui.h"
 
@@ -57,20 +58,6 @@ bool NoInt67() {
   return v.seg == 0 && v.off == 0;
 }
 
-// INT 67h with AX = ax; the registers come back in r.
-void Int67(REGS &r, word ax) {
-  ClearRegs(r);
-  r.x.ax = ax;
-  int86(0x67, &r, &r);
-}
-
-// Far call to the XMS driver with AH = fn; the registers come back in c.
-void XMSCall(FARPTR entry, CALLREGS &c, byte fn) {
-  ClearRegs(c);
-  c.ax = (word)(fn << 8);
-  farcall(entry.seg, entry.off, &c);
-}
-
 } // namespace
 
 const char *KorvaneMem::XMSErrorText(byte code) {
@@ -102,18 +89,14 @@ void KorvaneMem::GetA20HandlerInfo() {
   word FreeHMA = 0, HMASeg = 0, HMAOff = 0;
   CALLREGS c;
 
-  ClearRegs(c);
-  c.ax = 0x4308;
-  intcall(0x2F, &c);
+  Ask(qA20, c);
   A20State = (byte)c.ax;
   hnum = (byte)c.bx;
   A20Switch = (byte)(c.bx >> 8);
 
   // DOS 5 and later answer with the free bytes in BX; an older DOS leaves
   // BX as it went in, 0, which reads as not using the HMA.
-  ClearRegs(c);
-  c.ax = 0x4A01;
-  intcall(0x2F, &c);
+  Ask(qHMA, c);
   FreeHMA = c.bx;
   HMASeg = c.es;
   HMAOff = c.di;
@@ -147,11 +130,9 @@ void KorvaneMem::GetA20HandlerInfo() {
 }
 
 byte KorvaneMem::ChkXMSMem() {
-  REGS r;
-  ClearRegs(r);
-  r.x.ax = 0x4300;
-  int86(0x2F, &r, &r);
-  return r.h.al == 0x80 ? 1 : 0;
+  CALLREGS c;
+  Ask(qXMS, c);
+  return (byte)c.ax == 0x80 ? 1 : 0;
 }
 
 void KorvaneMem::GetXMSMemInfo() {
@@ -164,11 +145,9 @@ void KorvaneMem::GetXMSMemInfo() {
   // The entry point is asked for only when the driver answers; ES:BX go
   // in as 0000h:0000h, so a driver that does not give its entry leaves a
   // null address, which is never called: the IVT holds no code.
-  ClearRegs(c);
-  c.ax = 0x4310;
-  c.es = 0;
+  Load(qXMSEntry, c);
   if (ChkXMSMem() == 1)
-    intcall(0x2F, &c);
+    Issue(qXMSEntry, c);
   XMSCallAddress.seg = c.es;
   XMSCallAddress.off = c.bx;
   if ((XMSCallAddress.seg | XMSCallAddress.off) == 0) {
@@ -176,11 +155,11 @@ void KorvaneMem::GetXMSMemInfo() {
     return;
   }
 
-  XMSCall(XMSCallAddress, c, 0x00); // version
+  AskAt(qXMSVersion, XMSCallAddress, c);
   XMSVersion = c.ax;
   DrvVersion = c.bx;
-  XMSCall(XMSCallAddress, c, 0x07); // A20 state: asked, not shown
-  XMSCall(XMSCallAddress, c, 0x08); // free extended memory
+  AskAt(qXMSA20, XMSCallAddress, c); // asked, not shown
+  AskAt(qXMSFree, XMSCallAddress, c);
   FreeMem = c.ax;
   AllMem = c.dx;
   errcode = (byte)c.bx;
@@ -201,7 +180,7 @@ void KorvaneMem::GetXMSMemInfo() {
 
 byte KorvaneMem::ChkEMSMem() {
   static const char Name[] = "EMMXXXX0";
-  REGS r;
+  CALLREGS c;
   FARPTR v = getvect(0x67);
   if (v.seg == 0 && v.off == 0)
     return 0;
@@ -209,14 +188,14 @@ byte KorvaneMem::ChkEMSMem() {
   for (word i = 0; i < 8; i++)
     if (peekb(v.seg, (word)(0x0A + i)) != (byte)Name[i])
       return 0;
-  Int67(r, 0x4000);
-  return r.h.ah == 0 ? 1 : 0;
+  Ask(qEMSStatus, c);
+  return (c.ax >> 8) == 0 ? 1 : 0;
 }
 
 void KorvaneMem::GetEMSMemInfo() {
   word PageFrame = 0, AllPages = 0, FreePages = 0;
   byte EMMVersion = 0;
-  REGS r;
+  CALLREGS c;
   major = 0;
   minor = 0;
 
@@ -225,13 +204,13 @@ void KorvaneMem::GetEMSMemInfo() {
     cprintf("Not installed");
     return;
   }
-  Int67(r, 0x4100);
-  PageFrame = r.x.bx;
-  Int67(r, 0x4200);
-  FreePages = r.x.bx;
-  AllPages = r.x.dx;
-  Int67(r, 0x4600);
-  EMMVersion = r.h.al;
+  Ask(qEMSFrame, c);
+  PageFrame = c.bx;
+  Ask(qEMSPages, c);
+  FreePages = c.bx;
+  AllPages = c.dx;
+  Ask(qEMSVersion, c);
+  EMMVersion = (byte)c.ax;
   major = (byte)(EMMVersion >> 4);
   minor = (byte)(EMMVersion & 0x0F);
 
@@ -249,7 +228,7 @@ void KorvaneMem::GetEMSMemInfo() {
 void KorvaneMem::GetVCPIInfo() {
   byte VCPIState = 0;
   word FreePages = 0;
-  REGS r;
+  CALLREGS c;
   major = 0;
   minor = 0;
   version = 0;
@@ -259,11 +238,11 @@ void KorvaneMem::GetVCPIInfo() {
     cprintf(NotInstalled);
     return;
   }
-  Int67(r, 0xDE00);
-  VCPIState = r.h.ah;
-  version = r.x.bx;
-  Int67(r, 0xDE03);
-  FreePages = r.x.dx;
+  Ask(qVCPI, c);
+  VCPIState = (byte)(c.ax >> 8);
+  version = c.bx;
+  Ask(qVCPIFree, c);
+  FreePages = c.dx;
 
   if (VCPIState != 0) {
     cprintf(NotInstalled);
@@ -286,14 +265,10 @@ void KorvaneMem::GetDPMIInfo() {
   textcolor(7);
   cprintf(" DPMI server............: ");
 
-  ClearRegs(c);
-  c.ax = 0x1686;
-  intcall(0x2F, &c);
+  Ask(qDPMIMode, c);
   DPMIMode = c.ax;
 
-  ClearRegs(c);
-  c.ax = 0x1687;
-  intcall(0x2F, &c);
+  Ask(qDPMI, c);
   DPMIState = c.ax;
   version = c.dx;
   cpu = (byte)c.cx;
@@ -327,7 +302,6 @@ void KorvaneMem::GetDPMSInfo() {
   DPMSINFO &DPMSInfo = DPMSBuf.rec;
   byte _major = 0, _minor = 0;
   char name[sizeof DPMSInfo.OEMString + 1];
-  CALLREGS c;
   word off = 0;
   major = 0;
   minor = 0;
@@ -341,17 +315,12 @@ void KorvaneMem::GetDPMSInfo() {
 
   // A server that answers with ES:DI pointing at a record of its own
   // instead is read from there.
-  ClearRegs(c);
-  c.ax = 0x43E0;
-  c.bx = 0x0000;
-  c.cx = 0x4450; // "DP"
-  c.dx = 0x4D53; // "MS"
+  Load(qDPMS, inregs, segregs);
   off = bufoff(&DPMSBuf, sizeof DPMSBuf);
-  c.es = codeseg();
-  c.di = off;
-  intcall(0x2F, &c);
-  if (c.es != codeseg() || c.di != off)
-    peekbuf(c.es, c.di, &DPMSInfo, sizeof DPMSInfo);
+  inregs.x.di = off;
+  int86x(Questions[qDPMS].vec, &inregs, &outregs, &segregs);
+  if (segregs.es != codeseg() || outregs.x.di != off)
+    peekbuf(segregs.es, outregs.x.di, &DPMSInfo, sizeof DPMSInfo);
 
   textcolor(13);
   if (DPMSInfo.DPMSString[0] != 'D' || DPMSInfo.DPMSString[1] != 'P' ||

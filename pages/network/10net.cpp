@@ -1,14 +1,12 @@
 #include "console/machine.h"
 #include "console/screen.h"
+#include "pages/common/questions.h"
 #include "pages/network/network.h"
 
 word TenNetIChk() {
-  REGS r;
-  ClearRegs(r);
-  r.x.ax = 0xB800;
-  r.x.cx = 0xF041;
-  int86(0x2F, &r, &r);
-  return r.h.al ? r.x.bx : 0;
+  CALLREGS c;
+  Ask(q10Net, c);
+  return (byte)c.ax ? c.bx : 0;
 }
 
 namespace {

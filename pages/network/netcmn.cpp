@@ -1,10 +1,9 @@
 #include "console/machine.h"
+#include "pages/common/questions.h"
 #include "pages/network/network.h"
 
 byte NetworkIChk() {
-  REGS r;
-  ClearRegs(r);
-  r.h.ah = 0x00;
-  int86(0x2A, &r, &r);
-  return r.h.ah != 0;
+  CALLREGS c;
+  Ask(qNetInt, c);
+  return (c.ax >> 8) != 0;
 }

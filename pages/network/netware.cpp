@@ -1,5 +1,6 @@
 #include "console/keyboard.h"
 #include "console/machine.h"
+#include "pages/common/questions.h"
 #include "pages/network/network.h"
 
 // An IPX driver that knows its version points ES:BX at it; an older one
@@ -8,15 +9,12 @@
 // again, an older one leaves FFFFh and has no version to show.
 word NetwareIChk() {
   CALLREGS c;
-  ClearRegs(c);
-  c.ax = 0x7A00;
-  intcall(0x2F, &c);
+  Ask(qIPX, c);
   if ((byte)c.ax == 0)
     return 0;
   if (c.bx == 0) {
-    c.ax = 0x7A00;
     c.bx = 0xFFFF;
-    intcall(0x2F, &c);
+    AskOn(qIPX, c);
     if (c.bx == 0xFFFF)
       return 0;
   }

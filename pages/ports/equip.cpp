@@ -1,8 +1,9 @@
 #include "console/machine.h"
+#include "pages/common/questions.h"
 #include "pages/ports/ports.h"
 
 word KorvanePorts::BIOSEquipW() {
-  REGS r;
-  ClearRegs(r);
-  return int86(0x11, &r, &r);
+  CALLREGS c;
+  Ask(qEquipment, c);
+  return c.ax;
 }

@@ -3,6 +3,7 @@
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
+#include "pages/common/questions.h"
 #include "shell/gui.h"
 
 namespace {
@@ -136,14 +137,13 @@ void KorvanePorts::GetCOMPortInfo() {
     At(x, y);
     cprintf("%s", TempB & 0x40 ? YesNL : NoNL);
 
-    REGS r;
-    ClearRegs(r);
-    r.h.ah = 0x03;
-    r.x.dx = (word)(i - 1);
-    int86(0x14, &r, &r);
+    CALLREGS c;
+    Load(qSerialStatus, c);
+    c.dx = (word)(i - 1);
+    Issue(qSerialStatus, c);
     for (byte bit = 0x80; bit; bit >>= 1) {
       At(x, y);
-      cprintf("%s", r.h.al & bit ? YesNL : NoNL);
+      cprintf("%s", (byte)c.ax & bit ? YesNL : NoNL);
     }
   }
 }
@@ -162,12 +162,11 @@ void KorvanePorts::GetLPTPortInfo() {
     cprintf("%04Xh \n", peek(0x40, (word)(8 + 2 * (i - 1))));
     At(x, y);
     cprintf("%u \n", peekb(0x40, (word)(0x78 + i - 1)));
-    REGS r;
-    ClearRegs(r);
-    r.h.ah = 0x02;
-    r.x.dx = (word)(i - 1);
-    int86(0x17, &r, &r);
-    const byte status = r.h.ah;
+    CALLREGS c;
+    Load(qPrinterStatus, c);
+    c.dx = (word)(i - 1);
+    Issue(qPrinterStatus, c);
+    const byte status = (byte)(c.ax >> 8);
     At(x, y);
     cprintf(status & 0x80 ? "No" : "Yes");
     for (byte b = 0; b < 5; ++b) {

@@ -6,6 +6,8 @@
 // (and every code above 995) are "Unknown country".
 #include "pages/software/software.h"
 
+#include "console/bytes.h"
+
 namespace {
 
 struct COUNTRYNAME {
@@ -267,7 +269,7 @@ const char UnknownCountry[] = "Unknown country";
 } // namespace
 
 const char *KorvaneSWare::CountryName(word code) {
-  word lo = 0, hi = sizeof CountryIndex / sizeof CountryIndex[0];
+  word lo = 0, hi = COUNT(CountryIndex);
   while (lo < hi) {
     word mid = (word)((lo + hi) / 2);
     if (CountryIndex[mid].Code == code)

@@ -1,10 +1,12 @@
 #include "pages/software/software.h"
 
+#include "console/bytes.h"
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
 #include "console/shared.h"
 #include "pages/common/layout.h"
+#include "pages/common/questions.h"
 #include "shell/gui.h"
 
 namespace {
@@ -80,7 +82,7 @@ void PrintFlag(byte state) {
 } // namespace
 
 const char *KorvaneSWare::OEMName(byte oem) {
-  for (word i = 0; i < sizeof OEMTable / sizeof OEMTable[0]; i++)
+  for (word i = 0; i < COUNT(OEMTable); i++)
     if (OEMTable[i].Number == oem)
       return OEMTable[i].Name;
   return "Unknown";
@@ -99,29 +101,25 @@ void KorvaneSWare::GetOSInfo() {
 void KorvaneSWare::GetDOSInfo() {
   word WIN95Flag = 0;
   byte OEMNumber = 0;
-  REGS r;
+  CALLREGS c;
   version = 0;
   major = 0;
   minor = 0;
-  ClearRegs(r);
 
   // MS-DOS 7 check: AX comes back 0 under Windows 95's DOS, unchanged
   // where nobody answers.
-  r.x.ax = 0x4A33;
-  int86(0x2F, &r, &r);
-  WIN95Flag = r.x.ax;
+  Ask(qMsDos7, c);
+  WIN95Flag = c.ax;
 
-  r.x.ax = 0x3000;
-  int86(0x21, &r, &r);
-  OEMNumber = r.h.bh;
+  Ask(qDosVersion, c);
+  OEMNumber = (byte)(c.bx >> 8);
 
   // True version, with BX as the version call left it: a DOS without this
   // call leaves BX alone and its BL is read as the major number.
-  r.x.ax = 0x3306;
-  int86(0x21, &r, &r);
-  version = r.x.bx;
-  major = r.h.bl;
-  minor = r.h.bh;
+  AskOn(qTrueVersion, c);
+  version = c.bx;
+  major = (byte)c.bx;
+  minor = (byte)(c.bx >> 8);
 
   textbackground(9);
   Line(" Operating System..: ");
@@ -151,14 +149,12 @@ void KorvaneSWare::GetDOSInfo() {
 
 void KorvaneSWare::GetWindowsInfo() {
   word modeflag = 0;
-  REGS r;
+  CALLREGS c;
   version = 0;
-  ClearRegs(r);
-  r.x.ax = 0x160A;
-  r.x.cx = 0; // no handler: the mode reads as 0
-  int86(0x2F, &r, &r);
-  version = r.x.bx;
-  modeflag = r.x.cx;
+  // CX goes in as 0: with no handler the mode reads as 0.
+  Ask(qWindows, c);
+  version = c.bx;
+  modeflag = c.cx;
 
   textbackground(9);
   if (modeflag == 2 || modeflag == 3) {
@@ -170,12 +166,10 @@ void KorvaneSWare::GetWindowsInfo() {
 }
 
 word KorvaneSWare::_GetWindowsInfo() {
-  REGS r;
-  ClearRegs(r);
+  CALLREGS c;
   word modeflag = 0;
-  r.x.ax = 0x160A;
-  int86(0x2F, &r, &r);
-  modeflag = r.x.cx;
+  Ask(qWindows, c);
+  modeflag = c.cx;
   if (modeflag != 2 && modeflag != 3)
     modeflag = 0;
   return modeflag;
@@ -202,153 +196,94 @@ void KorvaneSWare::GetSoftwareInfo() {
        AvatarState = 0;
   byte CFState = 0, VFState = 0;
   byte EGAState = 0, EGARNo = 0;
-  REGS r;
-  SREGS s;
   CALLREGS c;
   version = 0;
   major = 0;
   minor = 0;
-  ClearRegs(r);
 
   // DESQview: "set date" with the letters DESQ, an invalid date that DOS
   // refuses with AL = FFh.
-  r.x.ax = 0x2B00;
-  r.x.cx = 0x4445;
-  r.x.dx = 0x5351;
-  int86(0x21, &r, &r);
-  DESQState = r.h.al;
-  r.x.ax = 0x2B01;
-  r.x.bx = 0;
-  r.x.cx = 0x4445;
-  r.x.dx = 0x5351;
-  int86(0x21, &r, &r);
-  version = r.x.bx;
+  Ask(qDESQview, c);
+  DESQState = (byte)c.ax;
+  Ask(qDESQviewVersion, c);
+  version = c.bx;
 
-  // pcANYWHERE III.
-  r.h.ah = 0x79;
-  int86(0x16, &r, &r);
-  Any3state = r.x.ax;
-
-  // pcANYWHERE IV/LAN.
-  r.x.ax = 0x2B44;
-  r.x.bx = 0x4D41;
-  r.x.cx = 0x7063;
-  r.x.dx = 0x4157;
-  int86(0x21, &r, &r);
-  Any4state = r.x.ax;
-
-  // DOSKey.
-  r.x.ax = 0x4800;
-  int86(0x2F, &r, &r);
-  dstate = r.h.al;
+  Ask(qPcAnywhere3, c);
+  Any3state = c.ax;
+  Ask(qPcAnywhere4, c);
+  Any4state = c.ax;
+  Ask(qDOSKey, c);
+  dstate = (byte)c.ax;
 
   // SmartDrive answers its version in BP.
-  ClearRegs(c);
-  c.ax = 0x4A10;
-  c.bx = 0x0000;
-  c.cx = 0xEBAB;
-  intcall(0x2F, &c);
+  Ask(qSmartDrive, c);
   smarts = c.ax;
   smartv = c.bp;
 
   // DISPLAY.SYS: the code-page call, then the active and default pages.
-  r.x.ax = 0x6601;
-  int86(0x21, &r, &r);
-  DispState = r.h.al;
-  r.x.ax = 0xAD02;
-  int86(0x2F, &r, &r);
-  APage = r.x.bx;
-  DPage = r.x.dx;
+  Ask(qDisplaySys, c);
+  DispState = (byte)c.ax;
+  AskOn(qDisplayPages, c);
+  APage = c.bx;
+  DPage = c.dx;
 
-  // KEYB and its keyboard mapping.
-  r.x.ax = 0xAD80;
-  int86(0x2F, &r, &r);
-  KeybState = r.h.al;
-  KVersion = r.x.bx;
-  r.x.ax = 0xAD83;
-  int86(0x2F, &r, &r);
-  KMapState = r.h.bl;
+  Ask(qKeyb, c);
+  KeybState = (byte)c.ax;
+  KVersion = c.bx;
+  Ask(qKeybMapping, c);
+  KMapState = (byte)c.bx;
 
-  // GRAFTABL.
-  r.x.ax = 0xB000;
-  int86(0x2F, &r, &r);
-  GrfState = r.h.al;
+  Ask(qGraftabl, c);
+  GrfState = (byte)c.ax;
 
   // APPEND and its version (AL major, AH minor).
-  r.x.ax = 0xB700;
-  int86(0x2F, &r, &r);
-  ApState = r.h.al;
-  r.x.ax = 0xB702;
-  int86(0x2F, &r, &r);
-  AVersion = r.x.ax;
+  Ask(qAppend, c);
+  ApState = (byte)c.ax;
+  Ask(qAppendVersion, c);
+  AVersion = c.ax;
 
-  // DoubleDOS.
-  r.x.ax = 0xE400;
-  int86(0x21, &r, &r);
-  DDOSState = r.h.al;
+  Ask(qDoubleDOS, c);
+  DDOSState = (byte)c.ax;
 
   // DOS/4G: AL non-zero when loaded, the kernel segment in ES (ES goes in
   // as 0 so that nobody answering leaves no segment).
-  r.x.ax = 0xFF00;
-  r.x.dx = 0x0078;
-  s.ds = codeseg();
-  s.es = 0;
-  s.cs = 0;
-  s.ss = 0;
-  int86x(0x21, &r, &r, &s);
-  DOS4GState = r.h.al;
-  KernSegm = s.es;
+  Ask(qDOS4G, c);
+  DOS4GState = (byte)c.ax;
+  KernSegm = c.es;
 
   // PC-CACHE answers an absolute disk read of drive FFh with SI = 4358h.
-  ClearRegs(c);
-  c.ax = 0x00FF;
-  c.si = 0x4358;
-  intcall(0x25, &c);
+  Ask(qPcCache, c);
   PCCacheState = c.si;
   PCCacheSeg = c.cx;
   PCCacheVer = c.dx;
 
-  r.x.ax = 0x0100;
-  int86(0x2F, &r, &r);
-  PrintState = r.h.al;
-  r.x.ax = 0x0600;
-  int86(0x2F, &r, &r);
-  AsState = r.h.al;
-  r.x.ax = 0x0800;
-  int86(0x2F, &r, &r);
-  DrvState = r.h.al;
-  r.x.ax = 0x1000;
-  int86(0x2F, &r, &r);
-  ShState = r.h.al;
-  r.x.ax = 0x1400;
-  int86(0x2F, &r, &r);
-  NLSState = r.h.al;
+  Ask(qPrint, c);
+  PrintState = (byte)c.ax;
+  Ask(qAssign, c);
+  AsState = (byte)c.ax;
+  Ask(qDriverSys, c);
+  DrvState = (byte)c.ax;
+  Ask(qShare, c);
+  ShState = (byte)c.ax;
+  Ask(qNlsFunc, c);
+  NLSState = (byte)c.ax;
 
   // AVATAR.SYS: the letters AVATAR in BX, CX, DX.
-  r.x.ax = 0x1A00;
-  r.x.bx = 0x4156;
-  r.x.cx = 0x4154;
-  r.x.dx = 0x4152;
-  int86(0x2F, &r, &r);
-  AvatarState = r.h.al;
+  Ask(qAvatar, c);
+  AvatarState = (byte)c.ax;
 
   // The break and the verify flag, read before the EGA.SYS calls.
-  r.x.ax = 0x3300;
-  int86(0x21, &r, &r);
-  CFState = r.h.dl;
-  r.h.ah = 0x54;
-  int86(0x21, &r, &r);
-  VFState = r.h.al;
+  Ask(qBreakFlag, c);
+  CFState = (byte)c.dx;
+  Ask(qVerifyFlag, c);
+  VFState = (byte)c.ax;
 
-  // EGA.SYS and its version.
-  r.x.ax = 0xBC00;
-  int86(0x2F, &r, &r);
-  EGAState = r.h.al;
-  r.x.ax = 0xBC06;
-  int86(0x2F, &r, &r);
-  major = r.h.ch;
-  minor = r.h.cl;
-  EGARNo = r.h.dl;
+  Ask(qEgaSys, c);
+  EGAState = (byte)c.ax;
+  Ask(qEgaSysVersion, c);
+  major = (byte)(c.cx >> 8);
+  minor = (byte)c.cx;
+  EGARNo = (byte)c.dx;
 
   if (DESQState != 0xFF) {
     Line(" DESQview..........: ");
@@ -451,23 +386,19 @@ void KorvaneSWare::GetSoftwareInfo() {
 
 void KorvaneSWare::GetPowerManInfo() {
   word PMState = 0, APMVersion = 0, APMStr = 0, APMCFlagSt = 0;
-  REGS r;
+  CALLREGS c;
   version = 0;
   major = 0;
   minor = 0;
-  ClearRegs(r);
 
-  r.x.ax = 0x5400;
-  int86(0x2F, &r, &r);
-  version = r.x.ax;
-  PMState = r.x.bx;
+  Ask(qPowerExe, c);
+  version = c.ax;
+  PMState = c.bx;
 
-  r.x.ax = 0x5300;
-  r.x.bx = 0x0000;
-  int86(0x15, &r, &r);
-  APMVersion = r.x.ax;
-  APMStr = r.x.bx;
-  if (r.x.cflag)
+  Ask(qAPM, c);
+  APMVersion = c.ax;
+  APMStr = c.bx;
+  if (c.flags & 1)
     APMCFlagSt = 1;
 
   if (PMState == 0x504D) {
@@ -487,12 +418,9 @@ void KorvaneSWare::GetCountryInfo() {
   word countrycflag = 0;
   char symbol[sizeof CountryInfo.CurSymbolStr + 1];
 
-  ClearRegs(inregs);
-  inregs.x.ax = 0x3800;
-  segregs.ds = codeseg();
-  segregs.es = codeseg();
+  Load(qCountry, inregs, segregs);
   inregs.x.dx = bufoff(&CountryInfo, sizeof CountryInfo);
-  int86x(0x21, &inregs, &outregs, &segregs);
+  int86x(Questions[qCountry].vec, &inregs, &outregs, &segregs);
   countrycflag = outregs.x.bx;
 
   if (outregs.x.cflag) {
@@ -527,7 +455,7 @@ void KorvaneSWare::GetCountryInfo() {
 
   // Formats without a text of their own show their number.
   PutLabel(36, " Date format       : ");
-  if (CountryInfo.DateFormat < sizeof CurDateMsg / sizeof CurDateMsg[0])
+  if (CountryInfo.DateFormat < COUNT(CurDateMsg))
     cprintf("%s", CurDateMsg[CountryInfo.DateFormat]);
   else
     cprintf("Unknown [%04Xh]", CountryInfo.DateFormat);
@@ -535,7 +463,7 @@ void KorvaneSWare::GetCountryInfo() {
   cprintf((CountryInfo.TimeFormat & 1) ? "24-hour clock \n"
                                        : "12-hour clock \n");
   PutLabel(36, " Currency format   : ");
-  if (CountryInfo.CurForm < sizeof CurFormMsg / sizeof CurFormMsg[0])
+  if (CountryInfo.CurForm < COUNT(CurFormMsg))
     cprintf("%s", CurFormMsg[CountryInfo.CurForm]);
   else
     cprintf("Unknown [%02Xh]", CountryInfo.CurForm);

@@ -2,9 +2,11 @@
 // the chipset from the video ROM's signatures, VESA power management.
 #include "pages/video/video.h"
 
+#include "console/bytes.h"
 #include "console/machine.h"
 #include "console/screen.h"
 #include "pages/common/layout.h"
+#include "pages/common/questions.h"
 #include "shell/gui.h"
 
 namespace {
@@ -20,14 +22,6 @@ void Line(const char *label) { PutLabel(16, label); }
 void CopyRom(byte *dst, word off, byte n) {
   for (byte i = 0; i < n; ++i)
     dst[i] = peekb(RomSeg, (word)(off + i));
-}
-
-// Whether the n bytes of buf are the n characters of text.
-bool Same(const byte *buf, const char *text, byte n) {
-  for (byte i = 0; i < n; ++i)
-    if (buf[i] != (byte)text[i])
-      return false;
-  return true;
 }
 
 // Genoa model byte -> chipset names, in the order they are tested.
@@ -72,8 +66,6 @@ const ATIMODEL ATIModels[] = {
     {0x31, "18800"},   {0x32, "18800-1"}, {0x33, "18800-2"},
     {0x34, "18800-4"}, {0x35, "18800-5"}, {0x62, "68800AX"},
 };
-
-#define COUNT(t) (byte)(sizeof t / sizeof t[0])
 
 } // namespace
 
@@ -147,12 +139,9 @@ void KorvaneVideo::GetAdapInfo() {
 }
 
 void KorvaneVideo::GetVESAPMInfo() {
-  REGS r;
-  ClearRegs(r);
-  r.x.ax = 0x4F10;
-  r.h.bl = 0x00; // report capabilities
-  int86(0x10, &r, &r);
-  const byte VESAPMState = r.h.ah, VESAPMVersion = r.h.bl;
+  CALLREGS c;
+  Ask(qVesaPM, c); // BL = 00h: report capabilities
+  const byte VESAPMState = (byte)(c.ax >> 8), VESAPMVersion = (byte)c.bx;
 
   Line(" VESA Power Managment..: ");
   if (VESAPMState == 0)

@@ -15,30 +15,6 @@ extern "C" __attribute__((regparm(0))) void korvane_far(dword segoff,
 
 namespace {
 
-void load(CALLREGS *c, const REGS *in, word ds, word es) {
-  c->ax = in->x.ax;
-  c->bx = in->x.bx;
-  c->cx = in->x.cx;
-  c->dx = in->x.dx;
-  c->si = in->x.si;
-  c->di = in->x.di;
-  c->bp = 0;
-  c->ds = ds;
-  c->es = es;
-  c->flags = 0;
-}
-
-void store(const CALLREGS *c, REGS *out) {
-  out->x.ax = c->ax;
-  out->x.bx = c->bx;
-  out->x.cx = c->cx;
-  out->x.dx = c->dx;
-  out->x.si = c->si;
-  out->x.di = c->di;
-  out->x.cflag = (word)(c->flags & 1);
-  out->x.flags = c->flags;
-}
-
 // The dword of the BIOS tick count (0040:006Ch), read with interrupts
 // masked so that the clock interrupt cannot tear it.
 dword bios_ticks() {
@@ -75,25 +51,6 @@ word pit_count() {
 }
 
 } // namespace
-
-word int86(byte n, const REGS *in, REGS *out) {
-  CALLREGS c;
-  word seg = codeseg();
-  load(&c, in, seg, seg);
-  korvane_int(n, &c);
-  store(&c, out);
-  return c.ax;
-}
-
-word int86x(byte n, const REGS *in, REGS *out, SREGS *seg) {
-  CALLREGS c;
-  load(&c, in, seg->ds, seg->es);
-  korvane_int(n, &c);
-  store(&c, out);
-  seg->es = c.es;
-  seg->ds = c.ds;
-  return c.ax;
-}
 
 void intcall(byte n, CALLREGS *r) { korvane_int(n, r); }
 

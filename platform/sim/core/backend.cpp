@@ -4,30 +4,6 @@
 
 namespace {
 
-sim::Regs from(const REGS *in, word ds, word es) {
-  sim::Regs r;
-  r.ax = in->x.ax;
-  r.bx = in->x.bx;
-  r.cx = in->x.cx;
-  r.dx = in->x.dx;
-  r.si = in->x.si;
-  r.di = in->x.di;
-  r.ds = ds;
-  r.es = es;
-  return r;
-}
-
-void to(const sim::Regs &r, REGS *out) {
-  out->x.ax = r.ax;
-  out->x.bx = r.bx;
-  out->x.cx = r.cx;
-  out->x.dx = r.dx;
-  out->x.si = r.si;
-  out->x.di = r.di;
-  out->x.cflag = r.cf ? 1 : 0;
-  out->x.flags = r.cf ? 0x0003 : 0x0002;
-}
-
 sim::Regs from(const CALLREGS *c) {
   sim::Regs r;
   r.ax = c->ax;
@@ -64,25 +40,9 @@ void issue(byte n, sim::Regs &r) {
 
 } // namespace
 
-word int86(byte n, const REGS *in, REGS *out) {
-  word seg = sim::current().psp_seg;
-  sim::Regs r = from(in, seg, seg);
-  issue(n, r);
-  to(r, out);
-  return r.ax;
-}
-
-word int86x(byte n, const REGS *in, REGS *out, SREGS *seg) {
-  sim::Regs r = from(in, seg->ds, seg->es);
-  issue(n, r);
-  to(r, out);
-  seg->es = r.es;
-  seg->ds = r.ds;
-  return r.ax;
-}
-
 void intcall(byte n, CALLREGS *c) {
   sim::Regs r = from(c);
+  sim::current().note_call(n, 0, 0, r);
   issue(n, r);
   to(r, c);
 }
@@ -90,6 +50,7 @@ void intcall(byte n, CALLREGS *c) {
 void farcall(word seg, word off, CALLREGS *c) {
   sim::Machine &m = sim::current();
   sim::Regs r = from(c);
+  m.note_call(0, seg, off, r);
   m.copy_loans_in();
   m.far_call(seg, off, r);
   m.copy_loans_out();
@@ -129,13 +90,12 @@ constexpr word kHooked = 0x051C; // 1 while the handlers are in place
 void (*g_fault)();
 
 void setvect(byte n, word seg, word off) {
-  REGS r = {};
-  SREGS s = {};
-  r.x.ax = (word)(0x2500 | n);
-  r.x.dx = off;
-  s.ds = seg;
-  s.es = seg;
-  int86x(0x21, &r, &r, &s);
+  CALLREGS c;
+  ClearRegs(c);
+  c.ax = (word)(0x2500 | n);
+  c.dx = off;
+  c.ds = seg;
+  intcall(0x21, &c);
 }
 
 // The far pointer kept at offset at of the program's segment.

@@ -180,6 +180,21 @@ public:
   const std::vector<uint8_t> &poked() const { return poked_; }
   const std::vector<PortAccess> &port_log() const { return port_log_; }
 
+  // The program's own interrupt and far calls (not the ones services make
+  // among themselves), with the registers they went in with, while
+  // record_calls is on. vector is 0 for a far call to seg:off.
+  struct ProgramCall {
+    uint8_t vector;
+    uint16_t seg, off;
+    Regs in;
+  };
+  bool record_calls = false;
+  std::vector<ProgramCall> calls;
+  void note_call(uint8_t vector, uint16_t seg, uint16_t off, const Regs &in) {
+    if (record_calls)
+      calls.push_back(ProgramCall{vector, seg, off, in});
+  }
+
   // --- time -----------------------------------------------------------
   TimeMode time_mode = TimeMode::Virtual;
   uint64_t now_us() const { return now_us_; }

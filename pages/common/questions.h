@@ -1,0 +1,157 @@
+// The questions the pages put to the BIOS, DOS and drivers, each stated
+// once: the service and the registers it is asked with. The pages ask a
+// row by name; the machine capture walks the same rows, so that what it
+// records is what the pages ask. What a page reads back is said beside
+// its row in questions.cpp.
+#ifndef KORVANE_PAGES_COMMON_QUESTIONS_H
+#define KORVANE_PAGES_COMMON_QUESTIONS_H
+
+#include "console/machine.h"
+
+// One row: interrupt vec (0 for a far call into a driver's entry), AX, and
+// in `more` the index + 1 of the row's other registers in QuestionRegs (0:
+// none), with the flags below.
+struct QUESTION {
+  byte vec, more;
+  word ax;
+};
+
+// The registers beyond AX a question loads: which of them (the QLoad bits
+// of BX to SI) and their values. Registers a row does not load go in as 0.
+struct QUESTIONREGS {
+  byte load;
+  word bx, cx, dx, si;
+};
+
+enum {
+  QRegsMask = 0x1F,
+  QEsZero = 0x20, // ES goes in as 0000h: an answer is a segment other than 0
+  QAhOnly = 0x40, // the service looks at AH alone
+  // Asked directly after the row before it, on the registers of its
+  // answer (AskOn): a service that leaves a register alone gives back the
+  // previous answer's, and the page reads it so.
+  QAfter = 0x80,
+};
+
+// Register bits of QUESTIONREGS::load, in register-block order.
+enum { QBX = 2, QCX = 4, QDX = 8, QSI = 16 };
+
+enum QUESTIONROW {
+  // Installation checks of the Software and Network pages that no model of
+  // the simulated PC answers (the long tail), in the order the capture
+  // records them.
+  qDESQview,
+  qDESQviewVersion,
+  qPcAnywhere3,
+  qPcAnywhere4,
+  qDOSKey,
+  qSmartDrive,
+  qDisplaySys,
+  qDisplayPages,
+  qKeyb,
+  qKeybMapping,
+  qGraftabl,
+  qAppend,
+  qAppendVersion,
+  qDoubleDOS,
+  qDOS4G,
+  qPcCache,
+  qPrint,
+  qAssign,
+  qDriverSys,
+  qShare,
+  qNlsFunc,
+  qAvatar,
+  qEgaSys,
+  qEgaSysVersion,
+  qPowerExe,
+  qAPM,
+  q10Net,
+  qConMan,
+  qDosNet,
+  qEasyNet,
+  qNetInt,
+  qTailEnd,
+
+  // The mouse driver, in the order the Hardware page asks.
+  qMsSys = qTailEnd,
+  qMsLog,
+  qMsBal,
+  qMsHand,
+  qMsReset,
+  qMsVer,
+  qMsType,
+  qMsIni,
+  qMsLang,
+  qMsSpeed,
+  qMsBall,
+  qMouseEnd,
+  qEgaRI = qMouseEnd,
+
+  // DOS and Windows.
+  qMsDos7,
+  qDosVersion,
+  qTrueVersion,
+  qBreakFlag,
+  qVerifyFlag,
+  qWindows,
+  qCountry,
+
+  // Memory managers; the XMS rows are far calls to the driver's entry.
+  qA20,
+  qHMA,
+  qXMS,
+  qXMSEntry,
+  qXMSVersion,
+  qXMSA20,
+  qXMSFree,
+  qEMSStatus,
+  qEMSFrame,
+  qEMSPages,
+  qEMSVersion,
+  qVCPI,
+  qVCPIFree,
+  qDPMIMode,
+  qDPMI,
+  qDPMS,
+
+  // The Disk page.
+  qBootDrive,
+  qCDCheck,
+  qCDVersion,
+  qCorelCDX,
+  qCDDrives,
+  qCurDrive,
+  qFreeSpace,
+  qMedia,
+  qCurDir,
+
+  // BIOS services of the Hardware, CMOS, Video and Ports pages, and IPX.
+  qSysConf,
+  qVesaPM,
+  qEquipment,
+  qSerialStatus,
+  qPrinterStatus,
+  qIPX,
+  kQuestions
+};
+
+extern const QUESTION Questions[kQuestions];
+extern const QUESTIONREGS QuestionRegs[];
+
+// A cleared block (ClearRegs) with the registers of question q.
+void Load(byte q, CALLREGS &c);
+// Loads the registers of question q into c, keeping the others as they
+// stand; AskOn issues it then (a question asked directly after another).
+void LoadOn(byte q, CALLREGS &c);
+void AskOn(byte q, CALLREGS &c);
+// The same in the two-set form of int86x (cflag and flags clear).
+void Load(byte q, REGS &r, SREGS &s);
+// Issues question q with c as it stands.
+void Issue(byte q, CALLREGS &c);
+// Load, then Issue.
+void Ask(byte q, CALLREGS &c);
+// Far call question q (a cleared block with its registers) at entry.
+void AskAt(byte q, FARPTR entry, CALLREGS &c);
+
+#endif
