@@ -6,8 +6,8 @@
 #include <stdarg.h>
 
 #include "capture/capture.h"
-#include "console/cp437.h"
 #include "console/bytes.h"
+#include "console/cp437.h"
 #include "console/format.h"
 #include "platform/sim/core/defaults.h"
 
