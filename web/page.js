@@ -125,7 +125,10 @@
     const availW = document.documentElement.clientWidth - 16;
     const availH = Math.max(200, window.innerHeight - top - below);
     let scale = Math.min(availW / canvas.width, availH / canvas.height);
-    if (scale * dpr >= 1) scale = Math.floor(scale * dpr) / dpr;
+    // Whole device pixels where that keeps three quarters of the size;
+    // else the exact size, still without blurring.
+    const whole = Math.floor(scale * dpr);
+    if (whole >= 1 && whole >= 0.75 * scale * dpr) scale = whole / dpr;
     canvas.classList.toggle('smooth', scale * dpr < 1);
     const cssW = canvas.width * scale;
     const cssH = canvas.height * scale;
