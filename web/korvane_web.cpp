@@ -71,6 +71,8 @@ struct Session {
   unsigned expect = 0;        // keyboard deliveries once the last input is in
   uint64_t made_us[128] = {}; // when each scan code last went down
   bool down[128] = {};
+  // The latest make, in the machine's and in real time.
+  uint64_t make_us = 0, make_wall_us = 0;
   // What the page shows.
   sim::Snapshot shown;
   bool shown_valid = false;
@@ -137,6 +139,11 @@ bool refresh() {
   return true;
 }
 
+// A key is down on the keyboard (its release not handed on yet).
+bool any_down() {
+  return std::find(g.down, g.down + 128, true) != g.down + 128;
+}
+
 void check_stop() {
   if (g.stop)
     throw WebStop{};
@@ -157,6 +164,8 @@ void apply_input() {
       return;
     g.down[code] = true;
     g.made_us[code] = t;
+    g.make_us = t;
+    g.make_wall_us = wall_us();
     g.kbd->make_at(*g.m, *in.key, t);
   } else {
     if (!g.down[code])
@@ -185,8 +194,7 @@ int sleep_ms(const sim::Machine &m) {
   uint64_t wait =
       1000000 - uint64_t(((clock_us % 1000000) + 1000000) % 1000000);
   const uint64_t next = m.next_event_us();
-  if (next != UINT64_MAX &&
-      std::find(g.down, g.down + 128, true) != g.down + 128)
+  if (next != UINT64_MAX && any_down())
     wait = std::min(wait, next > now ? next - now : 0);
   if (!g.idle && g.last_change_us + kIdleUs > now)
     wait = std::min(wait, g.last_change_us + kIdleUs - now);
@@ -204,7 +212,8 @@ void on_idle_poll(sim::Machine &m) {
   if (m.time_mode == sim::TimeMode::Real) {
     refresh();
     g.state = kWaiting;
-    if (!g.idle && !g.queued && m.now_us() - g.last_change_us >= kIdleUs) {
+    if (!g.idle && !g.queued && !any_down() &&
+        m.now_us() - g.last_change_us >= kIdleUs) {
       g.idle = true;
       web_became_idle();
     }
@@ -218,7 +227,22 @@ void on_idle_poll(sim::Machine &m) {
   // time, and the browser gets its turn every 10 ms of real time.
   if (++g.polls % 100 == 0)
     refresh();
-  if (!g.queued && m.now_us() - g.last_change_us >= kIdleUs) {
+  // A key held down (its release not sent yet) is held for as long in
+  // the machine's time as in real time: the machine waits for the clock
+  // rather than repeat the key as fast as it runs.
+  if (any_down()) {
+    const uint64_t ran = m.now_us() - g.make_us;
+    const uint64_t real = wall_us() - g.make_wall_us;
+    if (ran > real) {
+      const uint64_t ahead_ms = (ran - real) / 1000 + 1;
+      web_sleep(int(ahead_ms > 50 ? 50 : ahead_ms));
+      check_stop();
+      g.last_yield_real_us = wall_us();
+    }
+  }
+  // Idle: nothing queued, no key held (its repeats are to come), and 300
+  // ms with no change.
+  if (!g.queued && !any_down() && m.now_us() - g.last_change_us >= kIdleUs) {
     refresh();
     if (m.now_us() - g.last_change_us >= kIdleUs) {
       g.idle = true;

@@ -18,7 +18,13 @@
 //                              A key goes up no sooner than 100 ms of the
 //                              machine's time after it went down, and each
 //                              make or break reaches the program only once
-//                              it has read the one before.
+//                              it has read the one before: keys sent while
+//                              the program is busy (its 1250 ms start-up
+//                              pause) are kept, not lost as they may be on
+//                              DOS or in a headless run (whose script needs
+//                              C,wait:1500,... for the same screens). A key
+//                              held down in virtual time is held for as long
+//                              in the machine's time as in real time.
 //   cells()                 -> 2000 [char, attr] pairs of the text screen now
 //   state()                 -> "running", "waiting" (for a key) or "ended"
 //   exitCode()              -> the program's exit code once ended
@@ -136,9 +142,9 @@
     });
   }
 
-  // The picture as large as the window allows, in whole device pixels
-  // per screen pixel where it fits at all (crisp), smoothly shrunk where
-  // not; the text layer laid over it cell for cell.
+  // The picture as large as the window allows (in whole device pixels
+  // per screen pixel where that keeps most of the size), unsmoothed but
+  // where it is shrunk; the text layer laid over it cell for cell.
   function layout() {
     const dpr = window.devicePixelRatio || 1;
     const top = $('stage').getBoundingClientRect().top + window.scrollY;
