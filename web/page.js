@@ -446,8 +446,7 @@
     for (const m of machines) {
       const o = document.createElement('option');
       o.value = m.name;
-      o.textContent = m.name;
-      o.title = m.description;
+      o.textContent = m.description ? m.name + ': ' + m.description : m.name;
       select.appendChild(o);
     }
     window.korvaneTest = {
