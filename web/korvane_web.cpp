@@ -184,7 +184,9 @@ void apply_input() {
 
 // How long the program may sleep while it waits for a key in real time:
 // until the clock it shows turns to its next second, while a key is held
-// the next event (its repeat), and until the wait counts as idle the
+// or the bytes of the last key handed on are still to come the next event
+// (a repeat, a break behind its minimum hold), and until the wait counts
+// as idle the
 // moment it does. A key from the page wakes it sooner. The devices'
 // other events (the timer's ticks, mouse packets) change nothing on the
 // screen by themselves; they run when the program wakes.
@@ -194,7 +196,7 @@ int sleep_ms(const sim::Machine &m) {
   uint64_t wait =
       1000000 - uint64_t(((clock_us % 1000000) + 1000000) % 1000000);
   const uint64_t next = m.next_event_us();
-  if (next != UINT64_MAX && any_down())
+  if (next != UINT64_MAX && (any_down() || g.kbd->deliveries() < g.expect))
     wait = std::min(wait, next > now ? next - now : 0);
   if (!g.idle && g.last_change_us + kIdleUs > now)
     wait = std::min(wait, g.last_change_us + kIdleUs - now);
