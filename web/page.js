@@ -75,9 +75,6 @@
   // ------------------------------------------------------------ drawing
   let lastPaint = 0;
   let image = null; // the screen's pixels as the canvas has them
-  // Rows drawn by the program but not yet painted.
-  let pendingTop = Infinity;
-  let pendingBottom = 0;
   let paintTimer = 0;
   let lines = [];
   let drawnOnce = false;
@@ -90,8 +87,6 @@
       firstDrawn = null;
       return;
     }
-    pendingTop = Math.min(pendingTop, api.dirtyTop());
-    pendingBottom = Math.max(pendingBottom, api.dirtyBottom());
     // At most one picture a frame: a busy run draws often.
     if (paintTimer) return;
     const wait = 16 - (performance.now() - lastPaint);
@@ -101,9 +96,10 @@
   function paint() {
     paintTimer = 0;
     lastPaint = performance.now();
+    const ptr = api.pixels(); // drawn now, with the rows changed since
+    if (!ptr) return;
     const w = api.width();
     const h = api.height();
-    if (!w) return;
     let top = api.dirtyTop();
     let bottom = api.dirtyBottom();
     if (!image || image.width !== w || image.height !== h) {
@@ -114,15 +110,12 @@
       bottom = h;
       layout();
     }
-    // Only the rows that changed (and every row drawn since the last
-    // paint: a busy run draws more often than the page paints).
-    top = Math.min(top, pendingTop);
-    bottom = Math.max(bottom, pendingBottom);
-    pendingTop = Infinity;
-    pendingBottom = 0;
-    const from = api.pixels() + top * w * 4;
-    image.data.set(M.HEAPU8.subarray(from, from + (bottom - top) * w * 4), top * w * 4);
-    ctx.putImageData(image, 0, 0, 0, top, w, bottom - top);
+    // Only the rows that changed since the last paint.
+    if (bottom > top) {
+      const from = ptr + top * w * 4;
+      image.data.set(M.HEAPU8.subarray(from, from + (bottom - top) * w * 4), top * w * 4);
+      ctx.putImageData(image, 0, 0, 0, top, w, bottom - top);
+    }
     updateText(M.UTF8ToString(api.text()).split('\n').slice(0, 25));
   }
   // Line by line, so that a selection in lines that stay survives the
