@@ -155,23 +155,27 @@ TEST(WebSession, ExitCodesOfTheProgram) {
   EXPECT_EQ(code, -1);
 }
 
+// The line is the terminal's for the same text under the same name; a
+// text is read to its length (a NUL byte in it is the loader's to refuse,
+// not the end of the text).
 TEST(WebSession, AProfileThatDoesNotLoadGivesTheTerminalsLine) {
-  const std::string text = "[dos]\nversion = 7\n";
-  EXPECT_EQ(web_load(0, "MYPC.TOM", text.data(), int(text.size()), 0), 1);
-  std::string want;
-  try {
-    sim::build_machine(sim::Profile::parse(text, "MYPC.TOM"),
-                       sim::TimeMode::Real);
-  } catch (const sim::ProfileError &e) {
-    want = std::string("korvane-sim: ") + e.what();
+  const std::string texts[] = {
+      "[dos]\nversion = 7\n",
+      std::string("description = \"a\0b\"\n", 20),
+  };
+  for (const std::string &text : texts) {
+    std::string want;
+    try {
+      sim::build_machine(sim::Profile::parse(text, "MYPC.TOM"),
+                         sim::TimeMode::Real);
+    } catch (const sim::ProfileError &e) {
+      want = std::string("korvane-sim: ") + e.what();
+    }
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(web_load(0, "MYPC.TOM", text.data(), int(text.size()), 0), 1);
+    EXPECT_EQ(web_error(), want);
+    EXPECT_EQ(web_state(), 0);
   }
-  EXPECT_EQ(web_error(), want);
-  EXPECT_EQ(web_state(), 0);
-  // A text with a NUL byte in it is read to its length, not to the NUL.
-  const std::string nul("description = \"a\0b\"\n", 20);
-  EXPECT_EQ(web_load(0, "NUL.TOM", nul.data(), int(nul.size()), 0), 1);
-  EXPECT_NE(std::string(web_error()).find("NUL.TOM:1"), std::string::npos)
-      << web_error();
 }
 
 // In real time the page wakes the program for each key as it comes; three
