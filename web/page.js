@@ -469,5 +469,8 @@
       idle,
     };
     pick(machineFromHash() || 'default');
+  }).catch((e) => {
+    $('loading').hidden = true;
+    showError('The simulated PC could not be loaded: ' + e);
   });
 })();
