@@ -56,3 +56,10 @@ list(SORT KORVANE_PROFILE_FILES)
 # korvane-sim, the front-end on Linux (terminal, headless, pictures).
 file(GLOB KORVANE_FRONTEND_SOURCES CONFIGURE_DEPENDS ${KORVANE_ROOT}/frontend/*.cpp)
 list(SORT KORVANE_FRONTEND_SOURCES)
+# The parts of it the browser build takes as well: the screen's pixels,
+# the gallery, the report and profile names (no terminal, no libpng).
+set(KORVANE_FRONTEND_SCREEN_SOURCES
+    ${KORVANE_ROOT}/frontend/gallery.cpp
+    ${KORVANE_ROOT}/frontend/picture.cpp
+    ${KORVANE_ROOT}/frontend/profile_name.cpp
+    ${KORVANE_ROOT}/frontend/report.cpp)
