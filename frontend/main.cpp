@@ -131,13 +131,7 @@ int main(int argc, char **argv) {
       for (const std::string &n : sim::Profile::builtin_names())
         width = std::max(width, n.size());
       for (const std::string &n : sim::Profile::builtin_names()) {
-        std::string desc;
-        try {
-          sim::Profile p = sim::Profile::builtin(n);
-          sim::Table t = p.reader();
-          desc = t.str("description", "");
-        } catch (const std::exception &) {
-        }
+        const std::string desc = sim::Profile::builtin_description(n);
         std::printf("%-*s  %s\n", int(width), n.c_str(), desc.c_str());
       }
       return 0;

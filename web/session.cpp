@@ -318,13 +318,7 @@ const char *web_machines() {
   if (g_machines.empty()) {
     g_machines = "[";
     for (const std::string &n : sim::Profile::builtin_names()) {
-      std::string desc;
-      try {
-        sim::Profile p = sim::Profile::builtin(n);
-        sim::Table t = p.reader();
-        desc = t.str("description", "");
-      } catch (const std::exception &) {
-      }
+      const std::string desc = sim::Profile::builtin_description(n);
       if (g_machines.size() > 1)
         g_machines += ",";
       g_machines += "{\"name\":" + json_string(n) +

@@ -419,6 +419,14 @@ std::vector<std::string> Profile::builtin_names() {
   return out;
 }
 
+std::string Profile::builtin_description(const std::string &name) {
+  try {
+    return builtin(name).reader().str("description", "");
+  } catch (const std::exception &) {
+    return "";
+  }
+}
+
 Profile Profile::merge(Profile base, Profile overlay) {
   Profile p;
   p.name_ = overlay.name_;

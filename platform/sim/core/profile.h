@@ -121,6 +121,9 @@ public:
   // there is none of that name.
   static Profile builtin(const std::string &name);
   static std::vector<std::string> builtin_names();
+  // The description of built-in profile name; empty when it has none or
+  // does not load.
+  static std::string builtin_description(const std::string &name);
   // overlay's tables merged into base's; arrays of tables appended; other
   // values replaced.
   static Profile merge(Profile base, Profile overlay);
