@@ -1,0 +1,143 @@
+#!/usr/bin/env node
+// The browser front-end in headless Chromium (puppeteer-core against the
+// installed browser), driven through the page's test hook
+// window.korvaneTest.
+//
+//   node driver.js < JOB.json > RESULT.json
+//
+// JOB: {"url", "browser", "press_ms", "settle_ms", "runs": [RUN]}, each RUN
+//   {"machine": NAME} or {"file": {"name", "text"}}, and "keys": [KEY].
+// Each run gets a page of its own. RESULT: {"version", "machines" (the
+// hook's list, from the first page), "outside" (requests that left the
+// page's origin), "errors" (uncaught errors on the pages), "runs": [{
+//   "start": the start's answer, "shown": whether the page's text holds its
+//   error, "screens": [{"after": null or KEY, "settled": "idle" | "ended" |
+//   "timeout", "cells", "state", "exit"}], "error": what stopped the run}]}
+// screens[0] is the first screen once the program waits for a key; each
+// further one follows a key, pressed for press_ms and released. A failure
+// of the driver itself is {"error": text} and exit status 1.
+"use strict";
+
+const puppeteer = require("puppeteer-core");
+
+function readJob() {
+  return new Promise((resolve, reject) => {
+    let text = "";
+    process.stdin.setEncoding("utf8");
+    process.stdin.on("data", (d) => (text += d));
+    process.stdin.on("end", () => {
+      try {
+        resolve(JSON.parse(text));
+      } catch (e) {
+        reject(e);
+      }
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// In the page: until the program has waited for a key long enough, has
+// ended, or ms of wall time passed.
+async function settle(ms) {
+  const t = window.korvaneTest;
+  let poll;
+  const ended = new Promise((resolve) => {
+    const look = () => {
+      if (t.state() === "ended") resolve("ended");
+      else poll = setTimeout(look, 20);
+    };
+    look();
+  });
+  const late = new Promise((resolve) => setTimeout(() => resolve("timeout"), ms));
+  const how = await Promise.race([t.idle().then(() => "idle"), ended, late]);
+  clearTimeout(poll);
+  return how;
+}
+
+function screenOf(page, after, settled) {
+  return page.evaluate(
+    (after, settled) => {
+      const t = window.korvaneTest;
+      const state = t.state();
+      return {
+        after,
+        settled,
+        cells: t.cells(),
+        state,
+        exit: state === "ended" ? t.exitCode() : null,
+      };
+    },
+    after,
+    settled,
+  );
+}
+
+async function run(browser, job, r, result) {
+  const page = await browser.newPage();
+  const origin = new URL(job.url).origin;
+  page.on("request", (q) => {
+    const u = q.url();
+    if (!u.startsWith(origin + "/") && !/^(data|blob):/.test(u)) result.outside.push(u);
+  });
+  page.on("pageerror", (e) => result.errors.push(String(e && e.message ? e.message : e)));
+  const out = { start: null, shown: null, screens: [] };
+  try {
+    await page.goto(job.url, { waitUntil: "load" });
+    await page.waitForFunction(() => window.korvaneTest, { timeout: job.settle_ms });
+    if (result.machines === null) result.machines = await page.evaluate(() => window.korvaneTest.machines());
+    // Machine time driven by the page where the hook offers it: the run
+    // then matches the simulated PC's headless one.
+    await page.evaluate(() => {
+      const t = window.korvaneTest;
+      if (typeof t.virtualTime === "function") t.virtualTime(true);
+    });
+    out.start = await page.evaluate(
+      (r) => (r.file ? window.korvaneTest.startFile(r.file.name, r.file.text) : window.korvaneTest.start(r.machine)),
+      r,
+    );
+    if (!out.start || !out.start.ok) {
+      const error = out.start && out.start.error;
+      out.shown = !!error && (await page.evaluate((e) => document.body.innerText.includes(e), error));
+      return out;
+    }
+    out.screens.push(await screenOf(page, null, await page.evaluate(settle, job.settle_ms)));
+    for (const key of r.keys) {
+      if (out.screens[out.screens.length - 1].state === "ended") break;
+      await page.evaluate((k) => window.korvaneTest.key(k, true), key);
+      await sleep(job.press_ms);
+      await page.evaluate((k) => window.korvaneTest.key(k, false), key);
+      out.screens.push(await screenOf(page, key, await page.evaluate(settle, job.settle_ms)));
+    }
+    return out;
+  } catch (e) {
+    out.error = String(e && e.message ? e.message : e);
+    return out;
+  } finally {
+    await page.close();
+  }
+}
+
+async function main() {
+  const job = await readJob();
+  const args = ["--disable-gpu", "--no-first-run"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({
+    executablePath: job.browser,
+    headless: /headless-shell/.test(job.browser) ? "shell" : true,
+    pipe: true,
+    args,
+  });
+  const result = { version: await browser.version(), machines: null, outside: [], errors: [], runs: [] };
+  try {
+    for (const r of job.runs) result.runs.push(await run(browser, job, r, result));
+  } finally {
+    await browser.close();
+  }
+  process.stdout.write(JSON.stringify(result));
+}
+
+main().catch((e) => {
+  process.stdout.write(JSON.stringify({ error: String(e && e.stack ? e.stack : e) }));
+  process.exit(1);
+});
