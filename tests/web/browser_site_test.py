@@ -46,7 +46,6 @@ SKIP = 77
 # A mode-7 XT, a Tandy, and the default machine.
 MACHINES = ("default", "clone-xt-mda", "tandy-1000sl")
 WALK = scenarios.WALK
-PRESS_MS = 100          # wall time between a key's press and release
 SETTLE_MS = 20000       # wall time a step may take to come to rest
 # Profiles opened from disk: (file name, text, keys for a good one). A bad
 # one's error names the file as the user gave it.
@@ -248,8 +247,7 @@ def main():
 
         server = serve(site)
         url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
-        job = dict(url=url, browser=browser(), press_ms=PRESS_MS,
-                   settle_ms=SETTLE_MS, runs=runs)
+        job = dict(url=url, browser=browser(), settle_ms=SETTLE_MS, runs=runs)
         try:
             p = subprocess.run(["node", os.path.join(HERE, "driver.js")],
                                input=json.dumps(job), capture_output=True,

@@ -5,7 +5,7 @@
 //
 //   node driver.js < JOB.json > RESULT.json
 //
-// JOB: {"url", "browser", "press_ms", "settle_ms", "runs": [RUN]}, each RUN
+// JOB: {"url", "browser", "settle_ms", "runs": [RUN]}, each RUN
 //   {"machine": NAME} or {"file": {"name", "text"}}, and "keys": [KEY].
 // Each run gets a page of its own. RESULT: {"version", "machines" (the
 // hook's list, from the first page), "outside" (requests that left the
@@ -14,7 +14,7 @@
 //   error, "screens": [{"after": null or KEY, "settled": "idle" | "ended" |
 //   "timeout", "cells", "state", "exit"}], "error": what stopped the run}]}
 // screens[0] is the first screen once the program waits for a key; each
-// further one follows a key, pressed for press_ms and released. A failure
+// further one follows a key, pressed and released. A failure
 // of the driver itself is {"error": text} and exit status 1.
 "use strict";
 
@@ -34,8 +34,6 @@ function readJob() {
     });
   });
 }
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // In the page: until the program has waited for a key long enough, has
 // ended, or ms of wall time passed.
@@ -104,9 +102,14 @@ async function run(browser, job, r, result) {
     out.screens.push(await screenOf(page, null, await page.evaluate(settle, job.settle_ms)));
     for (const key of r.keys) {
       if (out.screens[out.screens.length - 1].state === "ended") break;
-      await page.evaluate((k) => window.korvaneTest.key(k, true), key);
-      await sleep(job.press_ms);
-      await page.evaluate((k) => window.korvaneTest.key(k, false), key);
+      // Pressed and released at once: the page holds a key at least as
+      // long as a headless run's press (100 ms of the machine's time), and
+      // a wall-clock pause here would let virtual time run on with the key
+      // down (into typematic repeats).
+      await page.evaluate((k) => {
+        window.korvaneTest.key(k, true);
+        window.korvaneTest.key(k, false);
+      }, key);
       out.screens.push(await screenOf(page, key, await page.evaluate(settle, job.settle_ms)));
     }
     return out;
