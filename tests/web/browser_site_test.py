@@ -3,17 +3,19 @@
 Chromium, against the simulated PC.
 
 A static server on localhost serves the site; driver.js (puppeteer-core)
-loads it, and through the page's test hook (window.korvaneTest) starts each
-of a few machines and types the end-to-end run's walk through all twelve
-menu entries, reading the screen's cells once the program waits for a key
-after each key. Each screen must equal, cell for cell, what
-korvane-sim --headless shows on the same machine with the same keys (the
-clock and the CMOS page's date and time masked, as the end-to-end run
-does); a mismatch prints both screens side by side. Profiles opened from
-disk: a bad one gives the loader's one-line error, the same as
-korvane-sim --profile FILE prints, shown on the page too; a good one runs.
-Also: the machine picker lists every built-in profile with its
-description, no request leaves the page's origin, no uncaught error.
+loads it, and through the page's test hook (window.korvaneTest), in the
+machine time the page drives, starts a few machines and types keys,
+reading the screen's cells once the program waits for a key after each.
+Each screen must equal, cell for cell, what korvane-sim --headless shows
+on the same machine with the same keys (the clock and the CMOS page's date
+and time masked, as the end-to-end run does); a mismatch prints both
+screens side by side. Each built-in machine is started by name, into the
+menu and out; the end-to-end run's walk through all twelve menu entries
+runs on the same machine as a profile opened from disk (see STEADY).
+Profiles opened from disk: a bad one gives the loader's one-line error,
+the same as korvane-sim --profile FILE prints, shown on the page too; a
+good one runs. Also: the machine picker lists every built-in profile with
+its description, no request leaves the page's origin, no uncaught error.
 
 Exit status 0 passed, 1 failed, 77 skipped: no site (it needs emscripten),
 no headless Chromium, no Node or no puppeteer-core (scripts/install-deps
@@ -46,6 +48,14 @@ SKIP = 77
 # A mode-7 XT, a Tandy, and the default machine.
 MACHINES = ("default", "clone-xt-mda", "tandy-1000sl")
 WALK = scenarios.WALK
+# Into the menu and out: the built-in machines as the picker starts them.
+SHORT = "wait:500,C,wait:1250,F10,Y"
+# The walk runs on each machine laid over with a typematic delay longer
+# than any page takes to draw: the page hands a key's release to the
+# keyboard only once the program polls it again, so a key pressed onto a
+# page that takes longer than the delay to draw (in machine time) repeats,
+# unlike a headless run's press, and the menu runs past the next entry.
+STEADY = "\n[keyboard]\ntypematic_delay_ms = 10000\n"
 SETTLE_MS = 20000       # wall time a step may take to come to rest
 # Profiles opened from disk: (file name, text, keys for a good one). A bad
 # one's error names the file as the user gave it.
@@ -53,7 +63,7 @@ FILES = [
     ("BAD.toml", "[bios]\nmodel = 0xFE\ndate = \n", None),
     ("BAD2.toml", "[bios]\nmodel = 0x1FE\n", None),
     ("MYPC.TOM", "[bogus]\nx = 1\n", None),
-    ("MYPC.TOM", None, "wait:500,C,wait:1250,F10,Y"),  # ibm-pcjr's text
+    ("MYPC.TOM", None, SHORT),  # ibm-pcjr's text
 ]
 GOOD_FILE = os.path.join(os.path.dirname(TESTS), "profiles", "ibm-pcjr.toml")
 
@@ -221,11 +231,15 @@ def main():
     t = Test()
     with tempfile.TemporaryDirectory() as tmp:
         runs, checks = [], []
+        files = []
         for m in MACHINES:
-            steps, end, code = simulate(sim, m, WALK)
-            runs.append(dict(machine=m, keys=[k for _, k in key_steps(WALK)]))
-            checks.append((m, WALK, expected_screens(steps, end, WALK), code))
-        for name, text, keys in FILES:
+            steps, end, code = simulate(sim, m, SHORT)
+            runs.append(dict(machine=m, keys=[k for _, k in key_steps(SHORT)]))
+            checks.append((m, SHORT, expected_screens(steps, end, SHORT),
+                           code))
+            files.append(("%s-walk.toml" % m, 'inherit = "%s"\n' % m + STEADY,
+                          WALK))
+        for name, text, keys in files + FILES:
             if text is None:
                 with open(GOOD_FILE) as f:
                     text = f.read()
@@ -263,7 +277,9 @@ def main():
                        result.get("error")):
             print("%d failed" % t.failures)
             return 1
-        print("browser: " + result["version"])
+        print("browser: %s; %d screens compared" % (
+            result["version"], sum(len(r.get("screens", []))
+                                   for r in result["runs"])))
 
         want = list_profiles(sim)
         got = {m.get("name"): m.get("description")
