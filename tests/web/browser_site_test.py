@@ -51,10 +51,12 @@ WALK = scenarios.WALK
 # Into the menu and out: the built-in machines as the picker starts them.
 SHORT = "wait:500,C,wait:1250,F10,Y"
 # The walk runs on each machine laid over with a typematic delay longer
-# than any page takes to draw: the page hands a key's release to the
-# keyboard only once the program polls it again, so a key pressed onto a
-# page that takes longer than the delay to draw (in machine time) repeats,
-# unlike a headless run's press, and the menu runs past the next entry.
+# than any key is held: in the page's machine time the hook's key(name,
+# true) resumes the program at once, and it runs on (some 10 ms of wall
+# time, thousands of its polls) before key(name, false) can come, so a
+# press is held for a span of machine time that follows the wall clock,
+# now and then past the delay, and the key repeats (the menu runs past the
+# next entry) where a headless run's press does not.
 STEADY = "\n[keyboard]\ntypematic_delay_ms = 10000\n"
 SETTLE_MS = 20000       # wall time a step may take to come to rest
 # Profiles opened from disk: (file name, text, keys for a good one). A bad
