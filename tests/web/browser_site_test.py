@@ -17,10 +17,10 @@ the same as korvane-sim --profile FILE prints, shown on the page too; a
 good one runs. Also: the machine picker lists every built-in profile with
 its description, no request leaves the page's origin, no uncaught error.
 
-Exit status 0 passed, 1 failed, 77 skipped: no site (it needs emscripten),
-no headless Chromium, no Node or no puppeteer-core (scripts/install-deps
-installs them); with CI=true a missing piece is a failure. KORVANE_BROWSER
-names another browser.
+Exit status 0 passed, 1 failed, 77 skipped: no emscripten to build the
+site, or no headless Chromium; also no site (scripts/build-web), no Node
+or no puppeteer-core (scripts/install-deps), which with CI=true fail
+instead. KORVANE_BROWSER names another browser.
 
 usage: browser_site_test.py KORVANE-SIM SITE-DIR
 """
@@ -82,20 +82,23 @@ def browser():
 
 
 def missing(site):
-    """What the test cannot run without, or None."""
+    """(what the test cannot run without, whether that is a skip), or None.
+    No emscripten (so no site) or no Chromium skips; what scripts/test or
+    scripts/install-deps should have made fails under CI."""
     if not os.path.exists(os.path.join(site, "index.html")):
-        how = ("run scripts/build-web" if shutil.which("em++") else
-               "scripts/build-web needs emscripten (em++), installed by "
-               "scripts/install-deps")
-        return "no site in %s (%s)" % (site, how)
+        if not shutil.which("em++"):
+            return ("no site in %s and no emscripten (em++) to build it: "
+                    "scripts/install-deps installs it" % site, True)
+        return "no site in %s (scripts/build-web builds it)" % site, False
     if not browser():
         return ("no headless Chromium (the Debian package "
-                "chromium-headless-shell, installed by scripts/install-deps)")
+                "chromium-headless-shell, installed by scripts/install-deps)",
+                True)
     if not shutil.which("node"):
-        return "no Node (installed by scripts/install-deps)"
+        return "no Node (installed by scripts/install-deps)", False
     if not os.path.isdir(os.path.join(HERE, "node_modules", "puppeteer-core")):
-        return ("no puppeteer-core in tests/web/node_modules (scripts/install-deps "
-                "runs npm ci there)")
+        return ("no puppeteer-core in tests/web/node_modules "
+                "(scripts/install-deps runs npm ci there)", False)
     return None
 
 
@@ -225,7 +228,8 @@ def main():
     sim, site = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     why = missing(site)
     if why:
-        if os.environ.get("CI", "").lower() == "true":
+        why, skip = why
+        if not skip and os.environ.get("CI", "").lower() == "true":
             print("FAIL: %s (required in CI)" % why)
             return 1
         print("SKIPPED: " + why)
@@ -302,11 +306,9 @@ def main():
             line = want.stderr.strip()
             start = run.get("start") or {}
             error = start.get("error") or ""
-            # The terminal's line names the program first; the page's
-            # error may leave that out.
             t.check("%s: refused with the loader's error" % name,
                     want.returncode == 2 and start.get("ok") is False and
-                    error in (line, line.split(": ", 1)[-1]),
+                    error == line,
                     "browser %r, korvane-sim %r" % (start, line))
             t.check("%s: the error shown on the page" % name,
                     run.get("shown"), run.get("error"))
