@@ -10,6 +10,7 @@
 // The last entry, Quit, is left with Y.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -157,6 +158,7 @@ struct Row {
   std::string name, description, problem;
   std::map<Column, sim::Snapshot> shots;
   std::map<Column, std::string> files; // column -> file name part
+  bool live = false; // a built-in machine the browser site can run
 };
 
 Row row_of(const MachineWalk &w) {
@@ -216,6 +218,10 @@ std::string thumbnail(const std::string &base, const std::string &alt,
          ".png\">PNG</a>";
 }
 
+// Where the browser site lies from the gallery's folder: built beside it
+// (build-web/site next to build-web/gallery).
+const char kSiteFromGallery[] = "../site/index.html";
+
 std::string index_html(const std::vector<Row> &machines,
                        const std::vector<Column> &columns,
                        const std::vector<Column> &shared) {
@@ -235,14 +241,19 @@ std::string index_html(const std::vector<Row> &machines,
       "th.machine b { display: block; font-family: monospace; }\n"
       "td img { display: block; }\n"
       "a.png { font-size: small; color: #555; }\n"
-      "section.shared div { display: inline-block; margin: 0 12px 12px 0; }\n"
-      "</style>\n</head>\n<body>\n"
-      "<h1>System Korvane on the simulated machines</h1>\n"
-      "<p>Every page of the program on each machine profile of korvane-sim. "
-      "A thumbnail opens the screen as text (selectable, in the same "
-      "colours); PNG the full picture. Pages that look the same on every "
-      "machine are shown once, below the table.</p>\n"
-      "<table>\n<thead><tr><th class=\"machine\">Machine</th>";
+      "section.shared div { display: inline-block; margin: 0 12px 12px 0; }\n";
+  for (const Row &m : machines)
+    if (m.live) {
+      h += "th.machine a.live { display: block; margin-top: 4px; }\n";
+      break;
+    }
+  h += "</style>\n</head>\n<body>\n"
+       "<h1>System Korvane on the simulated machines</h1>\n"
+       "<p>Every page of the program on each machine profile of korvane-sim. "
+       "A thumbnail opens the screen as text (selectable, in the same "
+       "colours); PNG the full picture. Pages that look the same on every "
+       "machine are shown once, below the table.</p>\n"
+       "<table>\n<thead><tr><th class=\"machine\">Machine</th>";
   for (const Column &c : columns)
     h += "<th>" + html_escape(column_name(c)) + "</th>";
   h += "</tr></thead>\n<tbody>\n";
@@ -251,6 +262,11 @@ std::string index_html(const std::vector<Row> &machines,
          html_escape(m.description);
     if (!m.problem.empty())
       h += "<br><em>" + html_escape(m.problem) + "</em>";
+    if (m.live)
+      h += "<a class=\"live\" href=\"" + std::string(kSiteFromGallery) +
+           "#machine=" + html_escape(m.name) +
+           "\" title=\"This machine in the browser, keys and all\">Run it "
+           "live</a>";
     h += "</th>";
     for (const Column &c : columns) {
       auto it = m.files.find(c);
@@ -297,10 +313,19 @@ int run_gallery(const std::string &dir, const std::string &profile) {
   std::vector<std::string> names = profile.empty()
                                        ? sim::Profile::builtin_names()
                                        : std::vector<std::string>{profile};
+  // Each built-in machine's row opens it in the browser site when the
+  // site has been built beside the gallery.
+  const std::string site = dir + "/" + kSiteFromGallery;
+  const bool site_beside = stat(site.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const std::vector<std::string> builtins = sim::Profile::builtin_names();
   std::vector<Row> machines;
   for (const std::string &n : names) {
     try {
       machines.push_back(row_of(walk_machine(n, profile.empty())));
+      const bool file = !profile.empty() && stat(n.c_str(), &st) == 0;
+      machines.back().live =
+          site_beside && !file &&
+          std::find(builtins.begin(), builtins.end(), n) != builtins.end();
     } catch (const sim::ProfileError &e) {
       std::fprintf(stderr, "korvane-sim: %s\n", e.what());
       return 2;

@@ -419,6 +419,25 @@ def test_gallery(t, sim, tmp, profiles):
             "<b>default</b>" + html.escape(desc) in index)
     w, h, _ = png_rgb(os.path.join(d, "default-hardware-small.png"))
     t.check("gallery: thumbnail size", (w, h) == (320, 200), "%dx%d" % (w, h))
+    t.check("gallery: no live link without the browser site beside it",
+            'class="live"' not in index)
+    # With the browser site built beside the gallery, a built-in machine's
+    # row opens that machine there; a profile file's row does not.
+    site = os.path.join(tmp, "site")
+    os.makedirs(site)
+    with open(os.path.join(site, "index.html"), "w") as f:
+        f.write("<!doctype html>\n")
+    mine = os.path.join(tmp, "mine.toml")
+    shutil.copy(os.path.join(profiles, "default.toml"), mine)
+    for profile, live in (("default", True), (mine, False)):
+        d = os.path.join(tmp, "gallery-live-%s" % live)
+        p = run(sim, "--gallery", d, "--profile", profile)
+        index = open(os.path.join(d, "index.html"), encoding="utf-8").read()
+        link = ('class="live" href="../site/index.html#machine=default"'
+                in index if live else 'class="live"' in index)
+        t.check("gallery beside the site: %s %s a live link" % (
+            profile, "has" if live else "has no"),
+            p.returncode == 0 and link == live, p.stderr)
 
 
 def main():

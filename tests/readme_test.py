@@ -16,10 +16,12 @@ usage: readme_test.py SOURCE-DIR [--all]
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 JOBS = "6"  # what "$(nproc)" gives in the copy (a shared machine)
 ERROR_LINE = re.compile(r"(?i)\b(error|fail(ed|s)?|cannot|used up|warning)\b")
@@ -30,6 +32,8 @@ ERROR_LINE = re.compile(r"(?i)\b(error|fail(ed|s)?|cannot|used up|warning)\b")
 #   stubbed   as it stands, with the named stand-ins (see STUBS)
 #   all       only with --all; else the scripts it names are checked
 #   dos       a DOS command: the files it needs must be built
+#   serve     a build, then a static server: the build as it stands, the
+#             server on a free port of 127.0.0.1 until it serves the site
 BLOCKS = [
     ('scripts/install-deps && cmake -S . -B build && cmake --build build '
      '-j"$(nproc)" && build/korvane-sim', "terminal", ["install-deps"]),
@@ -53,6 +57,10 @@ BLOCKS = [
     ("bench/idle.py build/korvane-sim 10", "run", []),
     ("bench/dos.sh", "all", []),
     ("build/korvane-sim --gallery gallery", "run", []),
+    ("scripts/build-web\npython3 -m http.server -d build-web/site", "serve",
+     []),
+    ("build/korvane-sim --gallery build-web/gallery", "run", []),
+    ("bench/web.sh", "all", []),
 ]
 
 # What each file a block makes must be, once it has run.
@@ -63,6 +71,8 @@ MAKES = {
     "default.txt": b"System Korvane 0.9.8e on default",
     "ps2.html": b"<!DOCTYPE html>",
     "build/dist/KORVANE.ZIP": b"PK",
+    "build-web/site/korvane.wasm": b"\0asm",
+    "build-web/gallery/index.html": b"<!DOCTYPE html>",
 }
 
 
@@ -203,6 +213,36 @@ def terminal_block(t, block, copy, env, tmp):
         subprocess.run(tmux + ["kill-server"], capture_output=True)
 
 
+def serve_block(t, block, copy, env):
+    build, serve = block.split("\n")
+    run_block(t, build, copy, env)
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    p = subprocess.Popen(serve.split() + ["--bind", "127.0.0.1", str(port)],
+                         cwd=copy, env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    got = {}
+    try:
+        end = time.time() + 20
+        while time.time() < end and len(got) < 2:
+            for name in ("index.html", "korvane.wasm"):
+                try:
+                    with urllib.request.urlopen(
+                            "http://127.0.0.1:%d/%s" % (port, name),
+                            timeout=5) as r:
+                        got[name] = r.read()
+                except OSError:
+                    time.sleep(0.2)
+    finally:
+        p.terminate()
+        p.wait()
+    t.check("%r: serves the page" % block,
+            b"korvane.js" in got.get("index.html", b""))
+    t.check("%r: serves the program" % block,
+            got.get("korvane.wasm", b"").startswith(b"\0asm"))
+
+
 def scripts_named(t, block, copy):
     for word in re.findall(r"(?:scripts|bench)/[\w.-]+", block):
         path = os.path.join(copy, word)
@@ -244,6 +284,8 @@ def main():
                 terminal_block(t, block, copy, env, tmp)
             elif how in ("run", "stubbed"):
                 run_block(t, block, copy, env)
+            elif how == "serve":
+                serve_block(t, block, copy, env)
             elif how in ("all", "suite"):
                 # scripts/test runs this test; the others take long.
                 scripts_named(t, block, copy)
@@ -251,6 +293,11 @@ def main():
                 for need in needs:
                     t.check("%r: %s built" % (block, need),
                             os.path.isfile(os.path.join(copy, need)))
+        gallery = os.path.join(copy, "build-web", "gallery", "index.html")
+        t.check("the gallery beside the site links to it",
+                os.path.isfile(gallery) and
+                'href="../site/index.html#machine=default"' in
+                open(gallery, encoding="utf-8").read())
         for name, start in MAKES.items():
             path = os.path.join(copy, name)
             t.check("made %s" % name, os.path.isfile(path) and

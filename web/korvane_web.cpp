@@ -15,6 +15,7 @@
 // screens come out as a headless run makes them).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -48,9 +49,8 @@ constexpr uint64_t kIdleUs = 300 * 1000;
 // Shortest hold of a key: a key that goes up as it goes down is never
 // seen (as a headless run's press, 100 ms).
 constexpr uint64_t kMinHoldUs = 100 * 1000;
-// Longest sleep while the program waits for a key in real time: the
-// status bar clock is redrawn at least this often.
-constexpr int kIdleSleepMs = 50;
+// Longest sleep while the program waits for a key in real time.
+constexpr uint64_t kMaxSleepUs = 1000 * 1000;
 
 struct Input {
   const sim::KeyDef *key;
@@ -76,6 +76,7 @@ struct Session {
   bool shown_valid = false;
   std::vector<uint8_t> rgba;
   int width = 0, height = 0;
+  int dirty_top = 0, dirty_bottom = 0; // pixel rows changed by the last draw
   // Idle tracking: the machine's time of the last change.
   uint64_t last_change_us = 0;
   unsigned last_deliveries = 0;
@@ -96,11 +97,34 @@ bool refresh() {
   const sim::Snapshot s = sim::snapshot(*g.m);
   if (g.shown_valid && s == g.shown)
     return false;
+  // The text rows that changed, so that the page copies only those.
+  int first = 0, last = sim::Snapshot::kRows - 1;
+  if (g.shown_valid && s.mode == g.shown.mode) {
+    const bool cursor_moved = s.cursor_hidden != g.shown.cursor_hidden ||
+                              s.cursor_row != g.shown.cursor_row ||
+                              s.cursor_col != g.shown.cursor_col ||
+                              s.cursor_shape != g.shown.cursor_shape;
+    auto changed = [&](int r) {
+      if (cursor_moved && (r == s.cursor_row || r == g.shown.cursor_row))
+        return true;
+      for (int c = 0; c < sim::Snapshot::kCols; ++c)
+        if (!(s.cells[r][c] == g.shown.cells[r][c]))
+          return true;
+      return false;
+    };
+    while (first < last && !changed(first))
+      ++first;
+    while (last > first && !changed(last))
+      --last;
+  }
   g.shown = s;
   g.shown_valid = true;
   const frontend::Image im = frontend::render(s);
   g.width = im.width;
   g.height = im.height;
+  const int cell_h = im.height / sim::Snapshot::kRows;
+  g.dirty_top = first * cell_h;
+  g.dirty_bottom = (last + 1) * cell_h;
   g.rgba.resize(size_t(im.width) * size_t(im.height) * 4);
   for (size_t i = 0, n = size_t(im.width) * size_t(im.height); i < n; ++i) {
     g.rgba[i * 4] = im.rgb[i * 3];
@@ -149,6 +173,27 @@ void apply_input() {
     g.m->advance_us(0); // what fell due now
 }
 
+// How long the program may sleep while it waits for a key in real time:
+// until the clock it shows turns to its next second, while a key is held
+// the next event (its repeat), and until the wait counts as idle the
+// moment it does. A key from the page wakes it sooner. The devices'
+// other events (the timer's ticks, mouse packets) change nothing on the
+// screen by themselves; they run when the program wakes.
+int sleep_ms(const sim::Machine &m) {
+  const uint64_t now = m.now_us();
+  const int64_t clock_us = m.clock_base * 1000000 + int64_t(now);
+  uint64_t wait =
+      1000000 - uint64_t(((clock_us % 1000000) + 1000000) % 1000000);
+  const uint64_t next = m.next_event_us();
+  if (next != UINT64_MAX &&
+      std::find(g.down, g.down + 128, true) != g.down + 128)
+    wait = std::min(wait, next > now ? next - now : 0);
+  if (!g.idle && g.last_change_us + kIdleUs > now)
+    wait = std::min(wait, g.last_change_us + kIdleUs - now);
+  wait = std::min(wait, kMaxSleepUs);
+  return int((wait + 999) / 1000);
+}
+
 void on_idle_poll(sim::Machine &m) {
   check_stop();
   apply_input();
@@ -163,7 +208,7 @@ void on_idle_poll(sim::Machine &m) {
       g.idle = true;
       web_became_idle();
     }
-    web_sleep(g.queued ? 0 : kIdleSleepMs);
+    web_sleep(g.queued ? 0 : sleep_ms(m));
     check_stop();
     g.state = kRunning;
     m.advance_us(0); // catch the machine's clock up with real time
@@ -355,6 +400,9 @@ EMSCRIPTEN_KEEPALIVE int web_idle() { return g.idle && !g.queued; }
 EMSCRIPTEN_KEEPALIVE const uint8_t *web_pixels() { return g.rgba.data(); }
 EMSCRIPTEN_KEEPALIVE int web_width() { return g.width; }
 EMSCRIPTEN_KEEPALIVE int web_height() { return g.height; }
+// The pixel rows [top, bottom) that changed since the draw before.
+EMSCRIPTEN_KEEPALIVE int web_dirty_top() { return g.dirty_top; }
+EMSCRIPTEN_KEEPALIVE int web_dirty_bottom() { return g.dirty_bottom; }
 
 // The text screen as the machine holds it now: 2000 character and
 // attribute byte pairs.

@@ -68,15 +68,24 @@
 
   // ------------------------------------------------------------ drawing
   let lastPaint = 0;
+  let image = null; // the screen's pixels as the canvas has them
+  // Rows drawn by the program but not yet painted.
+  let pendingTop = Infinity;
+  let pendingBottom = 0;
   let paintTimer = 0;
   let lines = [];
+  let drawnOnce = false;
   function drawn() {
     if (firstDrawn) {
       paint();
+      if (!drawnOnce) performance.mark('korvane-first-screen'); // bench/web.py
+      drawnOnce = true;
       firstDrawn({ ok: true });
       firstDrawn = null;
       return;
     }
+    pendingTop = Math.min(pendingTop, api.dirtyTop());
+    pendingBottom = Math.max(pendingBottom, api.dirtyBottom());
     // At most one picture a frame: a busy run draws often.
     if (paintTimer) return;
     const wait = 16 - (performance.now() - lastPaint);
@@ -89,13 +98,25 @@
     const w = api.width();
     const h = api.height();
     if (!w) return;
-    if (canvas.width !== w || canvas.height !== h) {
+    let top = api.dirtyTop();
+    let bottom = api.dirtyBottom();
+    if (!image || image.width !== w || image.height !== h) {
       canvas.width = w;
       canvas.height = h;
+      image = new ImageData(w, h);
+      top = 0;
+      bottom = h;
       layout();
     }
-    const pixels = new Uint8ClampedArray(M.HEAPU8.buffer, api.pixels(), w * h * 4);
-    ctx.putImageData(new ImageData(new Uint8ClampedArray(pixels), w, h), 0, 0);
+    // Only the rows that changed (and every row drawn since the last
+    // paint: a busy run draws more often than the page paints).
+    top = Math.min(top, pendingTop);
+    bottom = Math.max(bottom, pendingBottom);
+    pendingTop = Infinity;
+    pendingBottom = 0;
+    const from = api.pixels() + top * w * 4;
+    image.data.set(M.HEAPU8.subarray(from, from + (bottom - top) * w * 4), top * w * 4);
+    ctx.putImageData(image, 0, 0, 0, top, w, bottom - top);
     updateText(M.UTF8ToString(api.text()).split('\n').slice(0, 25));
   }
   // Line by line, so that a selection in lines that stay survives the
@@ -125,7 +146,10 @@
     const availW = document.documentElement.clientWidth - 16;
     const availH = Math.max(200, window.innerHeight - top - below);
     let scale = Math.min(availW / canvas.width, availH / canvas.height);
-    if (scale * dpr >= 1) scale = Math.floor(scale * dpr) / dpr;
+    // Whole device pixels where that keeps three quarters of the size;
+    // else the exact size, still without blurring.
+    const whole = Math.floor(scale * dpr);
+    if (whole >= 1 && whole >= 0.75 * scale * dpr) scale = whole / dpr;
     canvas.classList.toggle('smooth', scale * dpr < 1);
     const cssW = canvas.width * scale;
     const cssH = canvas.height * scale;
@@ -206,6 +230,7 @@
         return { ok: false, error };
       }
       $('screen').hidden = false;
+      layout();
       const first = new Promise((resolve) => (firstDrawn = resolve));
       running = M.ccall('web_run', 'number', [], [], { async: true }).then(ended);
       return first;
@@ -329,12 +354,17 @@
     $('screen').focus();
     return start({ name });
   }
-  function describe() {
+  function describe(own) {
     const m = machines.find((x) => x.name === select.value);
-    $('description').textContent = m ? m.description : current && current.file ? 'Your own: ' + current.file : '';
+    $('description').textContent = m ? m.description : own ? 'Your own machine: ' + own : '';
   }
   async function openFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    const r = startOwn(file.name, new Uint8Array(await file.arrayBuffer()));
+    $('screen').focus();
+    return r;
+  }
+  // "Your own" machine in the picker, from a file's name and bytes.
+  function startOwn(name, bytes) {
     let own = select.querySelector('option[data-own]');
     if (!own) {
       own = document.createElement('option');
@@ -342,13 +372,11 @@
       select.appendChild(own);
     }
     own.value = '';
-    own.textContent = 'Your own: ' + file.name;
+    own.textContent = 'Your own: ' + name;
     select.value = '';
     history.replaceState(null, '', location.pathname + location.search);
-    const r = start({ file: file.name, bytes });
-    describe();
-    $('screen').focus();
-    return r;
+    describe(name);
+    return start({ file: name, bytes });
   }
   select.addEventListener('change', () => {
     if (select.value === '' && current && current.file) start(current);
@@ -403,6 +431,8 @@
       pixels: M.cwrap('web_pixels', 'number', []),
       width: M.cwrap('web_width', 'number', []),
       height: M.cwrap('web_height', 'number', []),
+      dirtyTop: M.cwrap('web_dirty_top', 'number', []),
+      dirtyBottom: M.cwrap('web_dirty_bottom', 'number', []),
       cells: M.cwrap('web_cells', 'number', []),
       text: M.cwrap('web_text', 'number', []),
     };
@@ -426,7 +456,7 @@
         describe();
         return start({ name });
       },
-      startFile: (name, text) => start({ file: name, bytes: new TextEncoder().encode(text) }),
+      startFile: (name, text) => startOwn(name, new TextEncoder().encode(text)),
       key,
       cells: () => {
         const p = api.cells();
