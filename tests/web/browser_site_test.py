@@ -166,7 +166,7 @@ def report(title, got, want_title, want, diffs):
     return "\n".join(lines)
 
 
-def check_run(t, name, run, keys, want, code):
+def check_run(t, name, run, want, code):
     """One browser run against the simulated PC's screens want."""
     if not t.check("%s: started" % name,
                    run.get("start") and run["start"].get("ok"),
@@ -283,7 +283,7 @@ def main():
                        result.get("error")):
             print("%d failed" % t.failures)
             return 1
-        print("browser: %s; %d screens compared" % (
+        print("browser: %s; %d screens read" % (
             result["version"], sum(len(r.get("screens", []))
                                    for r in result["runs"])))
 
@@ -301,7 +301,7 @@ def main():
 
         for (name, keys, want, code), run in zip(checks, result["runs"]):
             if keys is not None:
-                check_run(t, name, run, keys, want, code)
+                check_run(t, name, run, want, code)
                 continue
             line = want.stderr.strip()
             start = run.get("start") or {}
