@@ -11,7 +11,8 @@ on the same machine with the same keys (the clock and the CMOS page's date
 and time masked, as the end-to-end run does); a mismatch prints both
 screens side by side. Each built-in machine is started by name, into the
 menu and out; the end-to-end run's walk through all twelve menu entries
-runs on the same machine as a profile opened from disk (see STEADY).
+runs on the same machine as a profile opened from disk (see STEADY). One
+run is in real time, keys tapped as a person does (see REAL).
 Profiles opened from disk: a bad one gives the loader's one-line error,
 the same as korvane-sim --profile FILE prints, shown on the page too; a
 good one runs. Also: the machine picker lists every built-in profile with
@@ -58,6 +59,14 @@ SHORT = "wait:500,C,wait:1250,F10,Y"
 # now and then past the delay, and the key repeats (the menu runs past the
 # next entry) where a headless run's press does not.
 STEADY = "\n[keyboard]\ntypematic_delay_ms = 10000\n"
+# Real time, as people run the page: the default machine to the IRQ page
+# (the About page's pause after C and the Ports page's two screens on the
+# way), each key tapped for TAP_MS of wall time PAUSE_MS after the program
+# came to rest, each screen awaited.
+REAL = ("default", "wait:500,C,wait:1250," + ",".join(["Down"] * 5) +
+        ",PgDn,Down,F10,Y")
+TAP_MS = 80
+PAUSE_MS = 300
 SETTLE_MS = 20000       # wall time a step may take to come to rest
 # Profiles opened from disk: (file name, text, keys for a good one). A bad
 # one's error names the file as the user gave it.
@@ -153,6 +162,14 @@ def differing(got, want):
             not screen.masked_cell(x, y, regions)]
 
 
+def awaited(grid):
+    """A screen as the driver awaits it: its cells and the masked ones."""
+    regions = screen.mask_regions(grid)
+    return dict(cells=[list(c) for row in grid for c in row],
+                masked=[y * COLS + x for y in range(ROWS) for x in range(COLS)
+                        if screen.masked_cell(x, y, regions)])
+
+
 def report(title, got, want_title, want, diffs):
     lines = [title + ": %d cells differ" % len(diffs),
              screen.show_both((want_title, want), ("browser", got), diffs),
@@ -176,21 +193,22 @@ def check_run(t, name, run, want, code):
     for i, (shot, exp) in enumerate(zip(shots, want)):
         after = "the start" if shot["after"] is None else shot["after"]
         where = "%s: screen %d, after %s" % (name, i, after)
+        if exp is not None:
+            got = grid_of(shot["cells"])
+            if not t.check(where + ": 2000 cells", got is not None,
+                           str(shot["cells"])[:200]):
+                return
+            diffs = differing(got, exp[1])
+            if diffs:
+                t.check(where, False)
+                print(report(where + ("" if shot["settled"] != "timeout" else
+                                      " (still after %d ms)" % SETTLE_MS),
+                             got, exp[0], exp[1], diffs))
+                return  # the screens after it differ as a consequence
         if not t.check(where + ": came to rest", shot["settled"] != "timeout",
                        "no idle() nor end within %d ms; state %s"
                        % (SETTLE_MS, shot["state"])):
             return
-        if exp is None:
-            continue
-        got = grid_of(shot["cells"])
-        if not t.check(where + ": 2000 cells", got is not None,
-                       str(shot["cells"])[:200]):
-            return
-        diffs = differing(got, exp[1])
-        if diffs:
-            t.check(where, False)
-            print(report(where, got, exp[0], exp[1], diffs))
-            return  # the screens after it differ as a consequence
     t.check("%s: a screen for each key up to the end" % name,
             len(shots) == len(want), "%d screens, %d expected%s" % (
                 len(shots), len(want), "; " + run["error"]
@@ -245,6 +263,14 @@ def main():
                            code))
             files.append(("%s-walk.toml" % m, 'inherit = "%s"\n' % m + STEADY,
                           WALK))
+        m, keys = REAL
+        steps, end, code = simulate(sim, m, keys)
+        want = expected_screens(steps, end, keys)
+        runs.append(dict(machine=m, keys=[k for _, k in key_steps(keys)],
+                         real=True, tap_ms=TAP_MS, pause_ms=PAUSE_MS, expect=[
+                             None if w is None else awaited(w[1])
+                             for w in want]))
+        checks.append((m + " in real time", keys, want, code))
         for name, text, keys in files + FILES:
             if text is None:
                 with open(GOOD_FILE) as f:

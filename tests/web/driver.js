@@ -6,13 +6,18 @@
 //   node driver.js < JOB.json > RESULT.json
 //
 // JOB: {"url", "browser", "settle_ms", "runs": [RUN]}, each RUN
-//   {"machine": NAME} or {"file": {"name", "text"}}, and "keys": [KEY].
+//   {"machine": NAME} or {"file": {"name", "text"}}, and "keys": [KEY];
+//   in the machine time the page drives, or with "real": true in real
+//   time, each key held "tap_ms" of wall time "pause_ms" after the program
+//   came to rest, and each screen awaited until it shows "expect"[i]
+//   ({"cells", "masked": [cell index]} or null).
 // Each run gets a page of its own. RESULT: {"version", "machines" (the
 // hook's list, from the first page), "outside" (requests that left the
 // page's origin), "errors" (uncaught errors on the pages), "runs": [{
 //   "start": the start's answer, "shown": whether the page's text holds its
-//   error, "screens": [{"after": null or KEY, "settled": "idle" | "ended" |
-//   "timeout", "cells", "state", "exit"}], "error": what stopped the run}]}
+//   error, "screens": [{"after": null or KEY, "settled": "idle" | "shown" |
+//   "ended" | "timeout", "cells", "state", "exit"}], "error": what stopped
+//   the run}]}
 // screens[0] is the first screen once the program waits for a key; each
 // further one follows a key, pressed and released. A failure
 // of the driver itself is {"error": text} and exit status 1.
@@ -53,6 +58,30 @@ async function settle(ms) {
   return how;
 }
 
+// In the page, for a run in real time: until the screen shows want (its
+// cells but those at the indices of masked), the program has ended, or ms
+// of wall time passed.
+async function awaitScreen(want, masked, ms) {
+  const t = window.korvaneTest;
+  const skip = new Set(masked);
+  const until = performance.now() + ms;
+  for (;;) {
+    const cells = t.cells();
+    if (cells.length === want.length && cells.every((c, i) => skip.has(i) || (c[0] === want[i][0] && c[1] === want[i][1])))
+      return "shown";
+    if (t.state() === "ended") return "ended";
+    if (performance.now() > until) return "timeout";
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// Until the run's screen i has come.
+function settleRun(page, job, r, i) {
+  const want = r.real && r.expect ? r.expect[i] : null;
+  if (want) return page.evaluate(awaitScreen, want.cells, want.masked, job.settle_ms);
+  return page.evaluate(settle, job.settle_ms);
+}
+
 function screenOf(page, after, settled) {
   return page.evaluate(
     (after, settled) => {
@@ -86,10 +115,10 @@ async function run(browser, job, r, result) {
     if (result.machines === null) result.machines = await page.evaluate(() => window.korvaneTest.machines());
     // Machine time driven by the page where the hook offers it: the run
     // then matches the simulated PC's headless one.
-    await page.evaluate(() => {
+    await page.evaluate((real) => {
       const t = window.korvaneTest;
-      if (typeof t.virtualTime === "function") t.virtualTime(true);
-    });
+      if (typeof t.virtualTime === "function") t.virtualTime(!real);
+    }, !!r.real);
     out.start = await page.evaluate(
       (r) => (r.file ? window.korvaneTest.startFile(r.file.name, r.file.text) : window.korvaneTest.start(r.machine)),
       r,
@@ -99,9 +128,21 @@ async function run(browser, job, r, result) {
       out.shown = !!error && (await page.evaluate((e) => document.body.innerText.includes(e), error));
       return out;
     }
-    out.screens.push(await screenOf(page, null, await page.evaluate(settle, job.settle_ms)));
+    out.screens.push(await screenOf(page, null, await settleRun(page, job, r, 0)));
     for (const key of r.keys) {
       if (out.screens[out.screens.length - 1].state === "ended") break;
+      if (r.real) {
+        // In real time, as a person taps a key: once the program has
+        // come to rest and a moment later (the program reads the keyboard
+        // port, and a tap while it draws is gone before it looks).
+        await page.evaluate(settle, job.settle_ms);
+        await new Promise((res) => setTimeout(res, r.pause_ms));
+        await page.evaluate((k) => window.korvaneTest.key(k, true), key);
+        await new Promise((res) => setTimeout(res, r.tap_ms));
+        await page.evaluate((k) => window.korvaneTest.key(k, false), key);
+        out.screens.push(await screenOf(page, key, await settleRun(page, job, r, out.screens.length)));
+        continue;
+      }
       // Pressed and released at once: the page holds a key at least as
       // long as a headless run's press (100 ms of the machine's time), and
       // a wall-clock pause here would let virtual time run on with the key
@@ -112,7 +153,7 @@ async function run(browser, job, r, result) {
         window.korvaneTest.key(k, true);
         window.korvaneTest.key(k, false);
       }, key);
-      out.screens.push(await screenOf(page, key, await page.evaluate(settle, job.settle_ms)));
+      out.screens.push(await screenOf(page, key, await settleRun(page, job, r, out.screens.length)));
     }
     return out;
   } catch (e) {
