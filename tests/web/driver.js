@@ -130,7 +130,8 @@ async function run(browser, job, r, result) {
     }
     out.screens.push(await screenOf(page, null, await settleRun(page, job, r, 0)));
     for (const key of r.keys) {
-      if (out.screens[out.screens.length - 1].state === "ended") break;
+      const last = out.screens[out.screens.length - 1];
+      if (last.state === "ended" || last.settled === "timeout") break;
       if (r.real) {
         // In real time, as a person taps a key: once the program has
         // come to rest and a moment later (the program reads the keyboard
