@@ -1,427 +1,63 @@
-// System Korvane in the browser: the simulated PC and the program compiled
-// to WebAssembly, driven by the page (korvane.js).
-//
-// The program runs in its own loop and never returns to the browser by
-// itself. Where it waits (polling the keyboard with nothing new, or in a
-// delay) the machine's hooks draw the screen and call web_sleep, which
-// asyncify turns into a return to the browser; a key, a stop or a timer
-// resumes the program where it stood. Keys from the page are queued and
-// handed to the keyboard one at a time, each once the program has read the
-// byte before, so that quick taps are not lost.
-//
-// Two kinds of time: real (people; the clock runs as the wall clock) and
-// virtual (tests: the machine's time moves only as the program runs, and
-// stops while the program has waited 300 ms with no change, so that
-// screens come out as a headless run makes them).
+// The browser's side of the session (session.cpp): waits that return to
+// the page through asyncify, and the screen drawn as the PNG pictures draw
+// it, in RGBA pixels for the page's canvas.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "frontend/picture.h"
-#include "platform/sim/chips/keyboard.h"
-#include "platform/sim/core/device.h"
-#include "platform/sim/core/profile.h"
-#include "platform/sim/harness/run.h"
-#include "platform/sim/harness/screen.h"
+#include "web/session.h"
 
-// Implemented by the page (korvane.js).
+// Implemented by the page (page.js).
 EM_JS(void, web_sleep, (int ms), {
   Asyncify.handleSleep(function(wakeUp) { Module.korvaneSleep(ms, wakeUp); });
 });
 EM_JS(void, web_drawn, (), { Module.korvaneDrawn(); });
 EM_JS(void, web_became_idle, (), { Module.korvaneIdle(); });
 
+uint64_t web_wall_us() { return uint64_t(emscripten_get_now() * 1000.0); }
+
 namespace {
 
-// Thrown inside the program's call stack when the page stops the run.
-struct WebStop {};
-
-enum State { kNone, kRunning, kWaiting, kEnded };
-
-// How long the program must wait with nothing changing to count as idle.
-constexpr uint64_t kIdleUs = 300 * 1000;
-// Shortest hold of a key: a key that goes up as it goes down is never
-// seen (as a headless run's press, 100 ms).
-constexpr uint64_t kMinHoldUs = 100 * 1000;
-// Longest sleep while the program waits for a key in real time.
-constexpr uint64_t kMaxSleepUs = 1000 * 1000;
-
-struct Input {
-  const sim::KeyDef *key;
-  bool down;
-};
-
-struct Session {
-  std::unique_ptr<sim::Machine> m;
-  sim::Keyboard *kbd = nullptr;
-  bool virtual_time = false;
-  State state = kNone;
-  int exit_code = 0;
-  bool stop = false;
-  std::string error; // why the last load failed, or why the run broke
-  // Keys from the page, in order; applied one at a time.
-  Input queue[64];
-  size_t queued = 0;
-  unsigned expect = 0;        // keyboard deliveries once the last input is in
-  uint64_t made_us[128] = {}; // when each scan code last went down
-  bool down[128] = {};
-  // What the page shows.
-  sim::Snapshot shown;
-  bool shown_valid = false;
-  std::vector<uint8_t> rgba;
-  int width = 0, height = 0;
-  int dirty_top = 0, dirty_bottom = 0; // pixel rows changed by the last draw
-  // Idle tracking: the machine's time of the last change.
-  uint64_t last_change_us = 0;
-  unsigned last_deliveries = 0;
-  bool idle = false;
-  uint64_t last_yield_real_us = 0;
-  unsigned polls = 0;
-};
-
-Session g;
-std::string g_text; // web_text's result
-uint8_t g_cells[4000];
-std::string g_machines; // web_machines' result
-
-uint64_t wall_us() { return uint64_t(emscripten_get_now() * 1000.0); }
-
-// Draws the screen into the page's buffer when it changed; true if it did.
-bool refresh() {
-  const sim::Snapshot s = sim::snapshot(*g.m);
-  if (g.shown_valid && s == g.shown)
-    return false;
-  // The text rows that changed, so that the page copies only those.
-  int first = 0, last = sim::Snapshot::kRows - 1;
-  if (g.shown_valid && s.mode == g.shown.mode) {
-    const bool cursor_moved = s.cursor_hidden != g.shown.cursor_hidden ||
-                              s.cursor_row != g.shown.cursor_row ||
-                              s.cursor_col != g.shown.cursor_col ||
-                              s.cursor_shape != g.shown.cursor_shape;
-    auto changed = [&](int r) {
-      if (cursor_moved && (r == s.cursor_row || r == g.shown.cursor_row))
-        return true;
-      for (int c = 0; c < sim::Snapshot::kCols; ++c)
-        if (!(s.cells[r][c] == g.shown.cells[r][c]))
-          return true;
-      return false;
-    };
-    while (first < last && !changed(first))
-      ++first;
-    while (last > first && !changed(last))
-      --last;
-  }
-  g.shown = s;
-  g.shown_valid = true;
-  const frontend::Image im = frontend::render(s);
-  g.width = im.width;
-  g.height = im.height;
-  const int cell_h = im.height / sim::Snapshot::kRows;
-  g.dirty_top = first * cell_h;
-  g.dirty_bottom = (last + 1) * cell_h;
-  g.rgba.resize(size_t(im.width) * size_t(im.height) * 4);
-  for (size_t i = 0, n = size_t(im.width) * size_t(im.height); i < n; ++i) {
-    g.rgba[i * 4] = im.rgb[i * 3];
-    g.rgba[i * 4 + 1] = im.rgb[i * 3 + 1];
-    g.rgba[i * 4 + 2] = im.rgb[i * 3 + 2];
-    g.rgba[i * 4 + 3] = 0xFF;
-  }
-  g.last_change_us = g.m->now_us();
-  web_drawn();
-  return true;
-}
-
-void check_stop() {
-  if (g.stop)
-    throw WebStop{};
-}
-
-// Hands the next queued key to the keyboard once the program has read
-// every byte of the one before (the keyboard delivered them all and the
-// program has polled since: this poll found nothing new).
-void apply_input() {
-  if (!g.queued || g.kbd->deliveries() < g.expect)
-    return;
-  const Input in = g.queue[0];
-  std::memmove(g.queue, g.queue + 1, --g.queued * sizeof g.queue[0]);
-  const uint8_t code = in.key->scan & 0x7F;
-  uint64_t t = g.m->now_us();
-  if (in.down) {
-    if (g.down[code])
-      return;
-    g.down[code] = true;
-    g.made_us[code] = t;
-    g.kbd->make_at(*g.m, *in.key, t);
-  } else {
-    if (!g.down[code])
-      return;
-    g.down[code] = false;
-    if (t < g.made_us[code] + kMinHoldUs)
-      t = g.made_us[code] + kMinHoldUs;
-    g.kbd->break_at(*g.m, *in.key, t);
-  }
-  g.expect = g.kbd->deliveries() + (in.key->extended ? 2 : 1);
-  g.idle = false;
-  g.last_change_us = g.m->now_us();
-  if (g.m->time_mode == sim::TimeMode::Real)
-    g.m->advance_us(0); // what fell due now
-}
-
-// How long the program may sleep while it waits for a key in real time:
-// until the clock it shows turns to its next second, while a key is held
-// the next event (its repeat), and until the wait counts as idle the
-// moment it does. A key from the page wakes it sooner. The devices'
-// other events (the timer's ticks, mouse packets) change nothing on the
-// screen by themselves; they run when the program wakes.
-int sleep_ms(const sim::Machine &m) {
-  const uint64_t now = m.now_us();
-  const int64_t clock_us = m.clock_base * 1000000 + int64_t(now);
-  uint64_t wait =
-      1000000 - uint64_t(((clock_us % 1000000) + 1000000) % 1000000);
-  const uint64_t next = m.next_event_us();
-  if (next != UINT64_MAX &&
-      std::find(g.down, g.down + 128, true) != g.down + 128)
-    wait = std::min(wait, next > now ? next - now : 0);
-  if (!g.idle && g.last_change_us + kIdleUs > now)
-    wait = std::min(wait, g.last_change_us + kIdleUs - now);
-  wait = std::min(wait, kMaxSleepUs);
-  return int((wait + 999) / 1000);
-}
-
-void on_idle_poll(sim::Machine &m) {
-  check_stop();
-  apply_input();
-  if (g.kbd->deliveries() != g.last_deliveries) {
-    g.last_deliveries = g.kbd->deliveries();
-    g.last_change_us = m.now_us();
-  }
-  if (m.time_mode == sim::TimeMode::Real) {
-    refresh();
-    g.state = kWaiting;
-    if (!g.idle && !g.queued && m.now_us() - g.last_change_us >= kIdleUs) {
-      g.idle = true;
-      web_became_idle();
-    }
-    web_sleep(g.queued ? 0 : sleep_ms(m));
-    check_stop();
-    g.state = kRunning;
-    m.advance_us(0); // catch the machine's clock up with real time
-    return;
-  }
-  // Virtual time: the screen is looked at every 10 ms of the machine's
-  // time, and the browser gets its turn every 10 ms of real time.
-  if (++g.polls % 100 == 0)
-    refresh();
-  if (!g.queued && m.now_us() - g.last_change_us >= kIdleUs) {
-    refresh();
-    if (m.now_us() - g.last_change_us >= kIdleUs) {
-      g.idle = true;
-      g.state = kWaiting;
-      web_became_idle();
-      // Time stands still until the page sends a key (or stops the run).
-      while (!g.queued) {
-        web_sleep(-1);
-        check_stop();
-      }
-      g.state = kRunning;
-      g.last_change_us = m.now_us();
-      g.last_yield_real_us = wall_us();
-      return;
-    }
-  }
-  if (wall_us() - g.last_yield_real_us >= 10000) {
-    web_sleep(0);
-    check_stop();
-    g.last_yield_real_us = wall_us();
-  }
-}
-
-// A delay in real time: sleep until it is over, drawing what changed.
-void on_real_wait(sim::Machine &m, uint64_t until_us) {
-  while (m.real_now_us() < until_us) {
-    check_stop();
-    refresh();
-    const uint64_t left_ms = (until_us - m.real_now_us() + 999) / 1000;
-    web_sleep(int(left_ms > 50 ? 50 : left_ms));
-  }
-  check_stop();
-}
-
-std::string json_string(const std::string &s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
-
-int load(sim::Profile p) {
-  g.m = sim::build_machine(p, g.virtual_time ? sim::TimeMode::Virtual
-                                             : sim::TimeMode::Real);
-  g.kbd = g.m->find<sim::Keyboard>();
-  g.state = kRunning;
-  return 0;
-}
-
-void reset(bool virtual_time) {
-  g.m.reset();
-  g.kbd = nullptr;
-  g.virtual_time = virtual_time;
-  g.state = kNone;
-  g.exit_code = 0;
-  g.stop = false;
-  g.error.clear();
-  g.queued = 0;
-  g.expect = 0;
-  std::memset(g.made_us, 0, sizeof g.made_us);
-  std::memset(g.down, 0, sizeof g.down);
-  g.shown_valid = false;
-  g.last_change_us = 0;
-  g.last_deliveries = 0;
-  g.idle = false;
-  g.polls = 0;
-}
+std::vector<uint8_t> g_rgba;
+int g_width = 0, g_height = 0;
+int g_dirty_top = 0, g_dirty_bottom = 0;
 
 } // namespace
 
 extern "C" {
 
-// The built-in machines as a JSON array of {name, description}.
-EMSCRIPTEN_KEEPALIVE const char *web_machines() {
-  if (g_machines.empty()) {
-    g_machines = "[";
-    for (const std::string &n : sim::Profile::builtin_names()) {
-      std::string desc;
-      try {
-        sim::Profile p = sim::Profile::builtin(n);
-        sim::Table t = p.reader();
-        desc = t.str("description", "");
-      } catch (const std::exception &) {
-      }
-      if (g_machines.size() > 1)
-        g_machines += ",";
-      g_machines += "{\"name\":" + json_string(n) +
-                    ",\"description\":" + json_string(desc) + "}";
-    }
-    g_machines += "]";
-  }
-  return g_machines.c_str();
-}
-
-// Builds the machine of a built-in profile (builtin) or of a profile's
-// text (len bytes) named name; 0, or 1 with the reason in web_error().
-EMSCRIPTEN_KEEPALIVE int web_load(int builtin, const char *name,
-                                  const char *text, int len, int virtual_time) {
-  reset(virtual_time != 0);
-  try {
-    if (builtin)
-      return load(sim::Profile::builtin(name));
-    return load(sim::Profile::parse(std::string(text, size_t(len)), name));
-  } catch (const sim::ProfileError &e) {
-    g.error = std::string("korvane-sim: ") + e.what();
-  } catch (const std::exception &e) {
-    g.error = std::string("korvane-sim: ") + e.what();
-  }
-  g.m.reset();
-  return 1;
-}
-
-EMSCRIPTEN_KEEPALIVE const char *web_error() { return g.error.c_str(); }
-
-// Runs the loaded machine's program to its end (called through asyncify:
-// it returns to the browser wherever the program waits). The exit code,
-// or -1 when the page stopped it or the simulation failed (web_error).
-EMSCRIPTEN_KEEPALIVE int web_run() {
-  if (!g.m)
-    return -1;
-  sim::Machine &m = *g.m;
-  sim::set_current(&m);
-  m.on_idle_poll = on_idle_poll;
-  m.on_real_wait = on_real_wait;
-  g.last_yield_real_us = wall_us();
-  g.state = kRunning;
-  int code = -1;
-  try {
-    code = korvane_main();
-  } catch (const sim::ProgramExit &e) {
-    code = e.code;
-  } catch (const WebStop &) {
-    code = -1;
-  } catch (const std::exception &e) {
-    g.error = std::string("korvane-sim: ") + e.what();
-  }
-  m.on_idle_poll = nullptr;
-  m.on_real_wait = nullptr;
-  m.clear_events();
-  g.exit_code = code;
-  g.state = kEnded;
-  g.queued = 0;
-  refresh();
-  return code;
-}
-
-// Queues a key by its key script name; 0 for a name no key has.
-EMSCRIPTEN_KEEPALIVE int web_key(const char *name, int down) {
-  const sim::KeyDef *k = sim::key_by_name(name);
-  if (!k)
-    return 0;
-  if (!g.m || g.state == kEnded)
-    return 1;
-  if (g.queued < sizeof g.queue / sizeof g.queue[0])
-    g.queue[g.queued++] = Input{k, down != 0};
-  g.idle = false;
-  return 1;
-}
-
-EMSCRIPTEN_KEEPALIVE void web_stop() { g.stop = true; }
-
-// 0 none, 1 running, 2 waiting for a key, 3 ended.
-EMSCRIPTEN_KEEPALIVE int web_state() { return g.state; }
-EMSCRIPTEN_KEEPALIVE int web_exit_code() { return g.exit_code; }
-// Waited for a key 300 ms of the machine's time with no change.
-EMSCRIPTEN_KEEPALIVE int web_idle() { return g.idle && !g.queued; }
-
-// The screen as drawn: RGBA pixels, web_width() x web_height().
-EMSCRIPTEN_KEEPALIVE const uint8_t *web_pixels() { return g.rgba.data(); }
-EMSCRIPTEN_KEEPALIVE int web_width() { return g.width; }
-EMSCRIPTEN_KEEPALIVE int web_height() { return g.height; }
-// The pixel rows [top, bottom) that changed since the draw before.
-EMSCRIPTEN_KEEPALIVE int web_dirty_top() { return g.dirty_top; }
-EMSCRIPTEN_KEEPALIVE int web_dirty_bottom() { return g.dirty_bottom; }
-
-// The text screen as the machine holds it now: 2000 character and
-// attribute byte pairs.
-EMSCRIPTEN_KEEPALIVE const uint8_t *web_cells() {
-  if (!g.m)
+// The screen as last taken, drawn: RGBA pixels, web_width() x
+// web_height(); web_dirty_top() and web_dirty_bottom() give the pixel
+// rows [top, bottom) that changed since the call before.
+EMSCRIPTEN_KEEPALIVE const uint8_t *web_pixels() {
+  int first = 0, last = -1;
+  const sim::Snapshot *s = web_screen(&first, &last);
+  if (!s)
     return nullptr;
-  const sim::Snapshot s = sim::snapshot(*g.m);
-  for (int r = 0; r < sim::Snapshot::kRows; ++r)
-    for (int c = 0; c < sim::Snapshot::kCols; ++c) {
-      g_cells[(r * 80 + c) * 2] = s.cells[r][c].ch;
-      g_cells[(r * 80 + c) * 2 + 1] = s.cells[r][c].attr;
-    }
-  return g_cells;
+  const frontend::Image im = frontend::render(*s);
+  if (im.width != g_width || im.height != g_height) {
+    first = 0;
+    last = sim::Snapshot::kRows - 1;
+  }
+  g_width = im.width;
+  g_height = im.height;
+  const int cell_h = im.height / sim::Snapshot::kRows;
+  g_dirty_top = first > last ? 0 : first * cell_h;
+  g_dirty_bottom = first > last ? 0 : (last + 1) * cell_h;
+  g_rgba.resize(size_t(im.width) * size_t(im.height) * 4);
+  for (size_t i = 0, n = size_t(im.width) * size_t(im.height); i < n; ++i) {
+    g_rgba[i * 4] = im.rgb[i * 3];
+    g_rgba[i * 4 + 1] = im.rgb[i * 3 + 1];
+    g_rgba[i * 4 + 2] = im.rgb[i * 3 + 2];
+    g_rgba[i * 4 + 3] = 0xFF;
+  }
+  return g_rgba.data();
 }
-
-// The screen as drawn, as UTF-8 text (25 lines).
-EMSCRIPTEN_KEEPALIVE const char *web_text() {
-  g_text = g.shown_valid ? g.shown.text() : "";
-  return g_text.c_str();
-}
+EMSCRIPTEN_KEEPALIVE int web_width() { return g_width; }
+EMSCRIPTEN_KEEPALIVE int web_height() { return g_height; }
+EMSCRIPTEN_KEEPALIVE int web_dirty_top() { return g_dirty_top; }
+EMSCRIPTEN_KEEPALIVE int web_dirty_bottom() { return g_dirty_bottom; }
 
 } // extern "C"

@@ -18,7 +18,13 @@
 //                              A key goes up no sooner than 100 ms of the
 //                              machine's time after it went down, and each
 //                              make or break reaches the program only once
-//                              it has read the one before.
+//                              it has read the one before: keys sent while
+//                              the program is busy (its 1250 ms start-up
+//                              pause) are kept, not lost as they may be on
+//                              DOS or in a headless run (whose script needs
+//                              C,wait:1500,... for the same screens). A key
+//                              held down in virtual time is held for as long
+//                              in the machine's time as in real time.
 //   cells()                 -> 2000 [char, attr] pairs of the text screen now
 //   state()                 -> "running", "waiting" (for a key) or "ended"
 //   exitCode()              -> the program's exit code once ended
@@ -69,9 +75,6 @@
   // ------------------------------------------------------------ drawing
   let lastPaint = 0;
   let image = null; // the screen's pixels as the canvas has them
-  // Rows drawn by the program but not yet painted.
-  let pendingTop = Infinity;
-  let pendingBottom = 0;
   let paintTimer = 0;
   let lines = [];
   let drawnOnce = false;
@@ -84,8 +87,6 @@
       firstDrawn = null;
       return;
     }
-    pendingTop = Math.min(pendingTop, api.dirtyTop());
-    pendingBottom = Math.max(pendingBottom, api.dirtyBottom());
     // At most one picture a frame: a busy run draws often.
     if (paintTimer) return;
     const wait = 16 - (performance.now() - lastPaint);
@@ -95,9 +96,10 @@
   function paint() {
     paintTimer = 0;
     lastPaint = performance.now();
+    const ptr = api.pixels(); // drawn now, with the rows changed since
+    if (!ptr) return;
     const w = api.width();
     const h = api.height();
-    if (!w) return;
     let top = api.dirtyTop();
     let bottom = api.dirtyBottom();
     if (!image || image.width !== w || image.height !== h) {
@@ -108,15 +110,12 @@
       bottom = h;
       layout();
     }
-    // Only the rows that changed (and every row drawn since the last
-    // paint: a busy run draws more often than the page paints).
-    top = Math.min(top, pendingTop);
-    bottom = Math.max(bottom, pendingBottom);
-    pendingTop = Infinity;
-    pendingBottom = 0;
-    const from = api.pixels() + top * w * 4;
-    image.data.set(M.HEAPU8.subarray(from, from + (bottom - top) * w * 4), top * w * 4);
-    ctx.putImageData(image, 0, 0, 0, top, w, bottom - top);
+    // Only the rows that changed since the last paint.
+    if (bottom > top) {
+      const from = ptr + top * w * 4;
+      image.data.set(M.HEAPU8.subarray(from, from + (bottom - top) * w * 4), top * w * 4);
+      ctx.putImageData(image, 0, 0, 0, top, w, bottom - top);
+    }
     updateText(M.UTF8ToString(api.text()).split('\n').slice(0, 25));
   }
   // Line by line, so that a selection in lines that stay survives the
@@ -136,9 +135,9 @@
     });
   }
 
-  // The picture as large as the window allows, in whole device pixels
-  // per screen pixel where it fits at all (crisp), smoothly shrunk where
-  // not; the text layer laid over it cell for cell.
+  // The picture as large as the window allows (in whole device pixels
+  // per screen pixel where that keeps most of the size), unsmoothed but
+  // where it is shrunk; the text layer laid over it cell for cell.
   function layout() {
     const dpr = window.devicePixelRatio || 1;
     const top = $('stage').getBoundingClientRect().top + window.scrollY;
@@ -440,8 +439,7 @@
     for (const m of machines) {
       const o = document.createElement('option');
       o.value = m.name;
-      o.textContent = m.name;
-      o.title = m.description;
+      o.textContent = m.description ? m.name + ': ' + m.description : m.name;
       select.appendChild(o);
     }
     window.korvaneTest = {
@@ -471,5 +469,8 @@
       idle,
     };
     pick(machineFromHash() || 'default');
+  }).catch((e) => {
+    $('loading').hidden = true;
+    showError('The simulated PC could not be loaded: ' + e);
   });
 })();
