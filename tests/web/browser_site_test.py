@@ -9,10 +9,9 @@ reading the screen's cells once the program waits for a key after each.
 Each screen must equal, cell for cell, what korvane-sim --headless shows
 on the same machine with the same keys (the clock and the CMOS page's date
 and time masked, as the end-to-end run does); a mismatch prints both
-screens side by side. Each built-in machine is started by name, into the
-menu and out; the end-to-end run's walk through all twelve menu entries
-runs on the same machine as a profile opened from disk (see STEADY). One
-run is in real time, keys tapped as a person does (see REAL).
+screens side by side. A few built-in machines, started by name, take the
+end-to-end run's walk through all twelve menu entries; one run is in real
+time, keys tapped as a person does (see REAL).
 Profiles opened from disk: a bad one gives the loader's one-line error,
 the same as korvane-sim --profile FILE prints, shown on the page too; a
 good one runs. Also: the machine picker lists every built-in profile with
@@ -49,16 +48,8 @@ SKIP = 77
 # A mode-7 XT, a Tandy, and the default machine.
 MACHINES = ("default", "clone-xt-mda", "tandy-1000sl")
 WALK = scenarios.WALK
-# Into the menu and out: the built-in machines as the picker starts them.
+# Into the menu and out, for a profile opened from disk.
 SHORT = "wait:500,C,wait:1250,F10,Y"
-# The walk runs on each machine laid over with a typematic delay longer
-# than any key is held: in the page's machine time the hook's key(name,
-# true) resumes the program at once, and it runs on (some 10 ms of wall
-# time, thousands of its polls) before key(name, false) can come, so a
-# press is held for a span of machine time that follows the wall clock,
-# now and then past the delay, and the key repeats (the menu runs past the
-# next entry) where a headless run's press does not.
-STEADY = "\n[keyboard]\ntypematic_delay_ms = 10000\n"
 # Real time, as people run the page: the default machine to the IRQ page
 # (the About page's pause after C and the Ports page's two screens on the
 # way), each key tapped for TAP_MS of wall time PAUSE_MS after the program
@@ -255,14 +246,10 @@ def main():
     t = Test()
     with tempfile.TemporaryDirectory() as tmp:
         runs, checks = [], []
-        files = []
         for m in MACHINES:
-            steps, end, code = simulate(sim, m, SHORT)
-            runs.append(dict(machine=m, keys=[k for _, k in key_steps(SHORT)]))
-            checks.append((m, SHORT, expected_screens(steps, end, SHORT),
-                           code))
-            files.append(("%s-walk.toml" % m, 'inherit = "%s"\n' % m + STEADY,
-                          WALK))
+            steps, end, code = simulate(sim, m, WALK)
+            runs.append(dict(machine=m, keys=[k for _, k in key_steps(WALK)]))
+            checks.append((m, WALK, expected_screens(steps, end, WALK), code))
         m, keys = REAL
         steps, end, code = simulate(sim, m, keys)
         want = expected_screens(steps, end, keys)
@@ -271,7 +258,7 @@ def main():
                              None if w is None else awaited(w[1])
                              for w in want]))
         checks.append((m + " in real time", keys, want, code))
-        for name, text, keys in files + FILES:
+        for name, text, keys in FILES:
             if text is None:
                 with open(GOOD_FILE) as f:
                     text = f.read()

@@ -147,9 +147,7 @@ async function run(browser, job, r, result) {
       // Pressed and released at once: the page holds a key at least as
       // long as a headless run's press (100 ms of the machine's time), and
       // a wall-clock pause here would let virtual time run on with the key
-      // down (into typematic repeats). key() resumes the program at once
-      // all the same, so the release still comes some machine time late
-      // (see STEADY in browser_site_test.py).
+      // down (into typematic repeats).
       await page.evaluate((k) => {
         window.korvaneTest.key(k, true);
         window.korvaneTest.key(k, false);
