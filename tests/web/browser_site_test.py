@@ -110,7 +110,7 @@ def key_steps(keys):
         if step.startswith("wait:"):
             continue
         if ":" in step:
-            raise ValueError("the browser walk takes keys and waits, not " + step)
+            raise ValueError("the browser takes keys and waits, not " + step)
         out.append((i, step))
     return out
 

@@ -67,8 +67,8 @@ async function awaitScreen(want, masked, ms) {
   const until = performance.now() + ms;
   for (;;) {
     const cells = t.cells();
-    if (cells.length === want.length && cells.every((c, i) => skip.has(i) || (c[0] === want[i][0] && c[1] === want[i][1])))
-      return "shown";
+    const same = (c, i) => skip.has(i) || (c[0] === want[i][0] && c[1] === want[i][1]);
+    if (cells.length === want.length && cells.every(same)) return "shown";
     if (t.state() === "ended") return "ended";
     if (performance.now() > until) return "timeout";
     await new Promise((r) => setTimeout(r, 50));
