@@ -325,6 +325,11 @@ def main():
                     "browser %r, korvane-sim %r" % (start, line))
             t.check("%s: the error shown on the page" % name,
                     run.get("shown"), run.get("error"))
+    wasm = os.path.join(site, "korvane.wasm")
+    if t.failures and os.path.exists(wasm) and \
+            os.path.getmtime(wasm) < os.path.getmtime(sim):
+        print("note: the site is older than %s (scripts/build-web builds "
+              "it again)" % sim)
     print("all passed" if not t.failures else "%d failed" % t.failures)
     return 1 if t.failures else 0
 
