@@ -5,7 +5,8 @@
   browser) and on reloads;
 - the CPU the tab takes while the program waits on the Hardware page
   with its clock running, over SECONDS, as a share of one core (all the
-  browser's processes; an empty page's share beside it).
+  browser's processes, and how much more that is than with an empty
+  page).
 
 usage: web.py SITE-DIR [SECONDS]
 """
@@ -79,8 +80,9 @@ def main():
         b.navigate("about:blank")
         time.sleep(1)
         empty = cpu_share(b, seconds)
-        print("idle tab: %.2f%% of a core over %.0f s (an empty page: %.2f%%;"
-              " goal under 1%%) on: %s" % (busy, seconds, empty, page.strip()))
+        print("idle tab: %.2f%% of a core over %.0f s, %.2f%% more than an"
+              " empty page (%.2f%%; goal under 1%%) on: %s"
+              % (busy, seconds, busy - empty, empty, (page or "").strip()))
     finally:
         b.close()
         srv.close()
