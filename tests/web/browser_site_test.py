@@ -11,7 +11,7 @@ on the same machine with the same keys (the clock and the CMOS page's date
 and time masked, as the end-to-end run does); a mismatch prints both
 screens side by side. A few built-in machines, started by name, take the
 end-to-end run's walk through all twelve menu entries; one run is in real
-time, keys tapped as a person does (see REAL).
+time, keys typed on the browser's keyboard as a person does (see REAL).
 Profiles opened from disk: a bad one gives the loader's one-line error,
 the same as korvane-sim --profile FILE prints, shown on the page too; a
 good one runs. Also: the machine picker lists every built-in profile with
@@ -52,8 +52,9 @@ WALK = scenarios.WALK
 SHORT = "wait:500,C,wait:1250,F10,Y"
 # Real time, as people run the page: the default machine to the IRQ page
 # (the About page's pause after C and the Ports page's two screens on the
-# way), each key tapped for TAP_MS of wall time PAUSE_MS after the program
-# came to rest, each screen awaited.
+# way), each key typed on the browser's keyboard (the page's own key
+# mapping), held TAP_MS of wall time PAUSE_MS after the program came to
+# rest, each screen awaited.
 REAL = ("default", "wait:500,C,wait:1250," + ",".join(["Down"] * 5) +
         ",PgDn,Down,F10,Y")
 TAP_MS = 80

@@ -8,7 +8,8 @@
 // JOB: {"url", "browser", "settle_ms", "runs": [RUN]}, each RUN
 //   {"machine": NAME} or {"file": {"name", "text"}}, and "keys": [KEY];
 //   in the machine time the page drives, or with "real": true in real
-//   time, each key held "tap_ms" of wall time "pause_ms" after the program
+//   time, each key typed on the browser's keyboard (not through the hook),
+//   held "tap_ms" of wall time "pause_ms" after the program
 //   came to rest, and each screen awaited until it shows "expect"[i]
 //   ({"cells", "masked": [cell index]} or null).
 // Each run gets a page of its own. RESULT: {"version", "machines" (the
@@ -82,6 +83,18 @@ function settleRun(page, job, r, i) {
   return page.evaluate(settle, job.settle_ms);
 }
 
+// The browser's key (KeyboardEvent.code) of a key script name.
+function browserKey(name) {
+  const named = {
+    Up: "ArrowUp", Down: "ArrowDown", Left: "ArrowLeft", Right: "ArrowRight",
+    PgUp: "PageUp", PgDn: "PageDown", Esc: "Escape", Ins: "Insert", Del: "Delete",
+  };
+  if (named[name]) return named[name];
+  if (/^[A-Z]$/.test(name)) return "Key" + name;
+  if (/^[0-9]$/.test(name)) return "Digit" + name;
+  return name; // F1-F12, Enter, Escape, Home, End, ...
+}
+
 function screenOf(page, after, settled) {
   return page.evaluate(
     (after, settled) => {
@@ -133,14 +146,16 @@ async function run(browser, job, r, result) {
       const last = out.screens[out.screens.length - 1];
       if (last.state === "ended" || last.settled === "timeout") break;
       if (r.real) {
-        // In real time, as a person taps a key: once the program has
-        // come to rest and a moment later (the program reads the keyboard
-        // port, and a tap while it draws is gone before it looks).
+        // In real time, as a person taps a key on the browser's keyboard:
+        // once the program has come to rest and a moment later (the
+        // program reads the keyboard port, and a tap while it draws is
+        // gone before it looks).
         await page.evaluate(settle, job.settle_ms);
         await new Promise((res) => setTimeout(res, r.pause_ms));
-        await page.evaluate((k) => window.korvaneTest.key(k, true), key);
+        const code = browserKey(key);
+        await page.keyboard.down(code);
         await new Promise((res) => setTimeout(res, r.tap_ms));
-        await page.evaluate((k) => window.korvaneTest.key(k, false), key);
+        await page.keyboard.up(code);
         out.screens.push(await screenOf(page, key, await settleRun(page, job, r, out.screens.length)));
         continue;
       }
