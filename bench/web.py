@@ -16,8 +16,11 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from web_cdp import Browser, Server, find_browser  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+from chromium import Server, find_browser  # noqa: E402
+from web_cdp import Browser  # noqa: E402
 
 FIRST = ("new Promise(function (done) { (function poll() {"
          " var e = performance.getEntriesByName('korvane-first-screen');"

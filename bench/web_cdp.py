@@ -1,48 +1,13 @@
 """A small client of the Chrome DevTools protocol over a pipe
 (--remote-debugging-pipe: messages as JSON, each ended by a NUL byte, read
-from the browser's fd 4 and written to its fd 3), and a static file server
-for the site, for the browser benchmark."""
-import functools
-import http.server
+from the browser's fd 4 and written to its fd 3), for the browser benchmark
+(the static server and the browser lookup are tests/support/chromium.py's)."""
 import json
 import os
 import shutil
 import subprocess
 import tempfile
-import threading
 import time
-
-
-def find_browser():
-    named = os.environ.get("KORVANE_BROWSER")
-    if named:
-        return named
-    for name in ("chromium-headless-shell", "chromium"):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
-
-
-class Server:
-    """Serves folder on 127.0.0.1 (a free port) in a thread."""
-
-    def __init__(self, folder):
-        handler = functools.partial(Quiet, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
-        self.thread = threading.Thread(target=self.httpd.serve_forever,
-                                       daemon=True)
-        self.thread.start()
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
-
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
 
 
 class Browser:

@@ -21,6 +21,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "support"))
 from check import Test  # noqa: E402
+from chromium import find_browser  # noqa: E402
 
 SKIP = 77
 BLUE = b"\x00\x00\xaa"  # the frame's background, kept by the thumbnails
@@ -47,17 +48,6 @@ window.addEventListener('load', function () {
   document.body.setAttribute('data-probe', JSON.stringify(r));
 });
 </script></body>"""
-
-
-def browser():
-    named = os.environ.get("KORVANE_BROWSER")
-    if named:
-        return named
-    for name in ("chromium-headless-shell", "chromium"):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
 
 
 def chrome(exe, tmp, *args):
@@ -97,7 +87,7 @@ def blue_stretches(shot):
 
 def main():
     sim = sys.argv[1]
-    exe = browser()
+    exe = find_browser()
     if not exe:
         print("SKIPPED: no headless Chromium (the Debian package "
               "chromium-headless-shell, installed by scripts/install-deps)")

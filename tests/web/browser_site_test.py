@@ -24,21 +24,19 @@ instead. KORVANE_BROWSER names another browser.
 
 usage: browser_site_test.py KORVANE-SIM SITE-DIR
 """
-import functools
-import http.server
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TESTS = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(TESTS, "support"))
 sys.path.insert(0, os.path.join(TESTS, "e2e"))
 from check import Test  # noqa: E402
+from chromium import Server, find_browser  # noqa: E402
 from dosbox_e2e import simulate  # noqa: E402
 import scenarios  # noqa: E402
 import screen  # noqa: E402
@@ -71,17 +69,6 @@ FILES = [
 GOOD_FILE = os.path.join(os.path.dirname(TESTS), "profiles", "ibm-pcjr.toml")
 
 
-def browser():
-    named = os.environ.get("KORVANE_BROWSER")
-    if named:
-        return named
-    for name in ("chromium-headless-shell", "chromium"):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
-
-
 def missing(site):
     """(what the test cannot run without, whether that is a skip), or None.
     No emscripten (so no site) or no Chromium skips; what scripts/test or
@@ -91,7 +78,7 @@ def missing(site):
             return ("no site in %s and no emscripten (em++) to build it: "
                     "scripts/install-deps installs it" % site, True)
         return "no site in %s (scripts/build-web builds it)" % site, False
-    if not browser():
+    if not find_browser():
         return ("no headless Chromium (the Debian package "
                 "chromium-headless-shell, installed by scripts/install-deps)",
                 True)
@@ -212,21 +199,6 @@ def check_run(t, name, run, want, code):
                 "state %s, exit code %s" % (last["state"], last["exit"]))
 
 
-def serve(site):
-    """A static server of site on localhost (port chosen by the system)."""
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        extensions_map = dict(
-            http.server.SimpleHTTPRequestHandler.extensions_map,
-            **{".wasm": "application/wasm", ".js": "text/javascript"})
-
-        def log_message(self, *args):
-            pass
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(Quiet, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
 def list_profiles(sim):
     out = subprocess.run([sim, "--list-profiles"], capture_output=True,
                          text=True, check=True).stdout
@@ -279,15 +251,15 @@ def main():
                 checks.append(("file " + name, None, p, None))
             runs.append(run)
 
-        server = serve(site)
-        url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
-        job = dict(url=url, browser=browser(), settle_ms=SETTLE_MS, runs=runs)
+        server = Server(site)
+        url = server.url + "index.html"
+        job = dict(url=url, browser=find_browser(), settle_ms=SETTLE_MS, runs=runs)
         try:
             p = subprocess.run(["node", os.path.join(HERE, "driver.js")],
                                input=json.dumps(job), capture_output=True,
                                text=True, timeout=600)
         finally:
-            server.shutdown()
+            server.close()
         try:
             result = json.loads(p.stdout)
         except ValueError:
