@@ -11,7 +11,8 @@ on the same machine with the same keys (the clock and the CMOS page's date
 and time masked, as the end-to-end run does); a mismatch prints both
 screens side by side. A few built-in machines, started by name, take the
 end-to-end run's walk through all twelve menu entries; one run is in real
-time, keys typed on the browser's keyboard as a person does (see REAL).
+time, keys typed on the browser's keyboard as a person does (see REAL),
+and once more pressed on the page's on-screen keys.
 Profiles opened from disk: a bad one gives the loader's one-line error,
 the same as korvane-sim --profile FILE prints, shown on the page too; a
 good one runs. Also: the machine picker lists every built-in profile with
@@ -226,11 +227,16 @@ def main():
         m, keys = REAL
         steps, end, code = simulate(sim, m, keys)
         want = expected_screens(steps, end, keys)
-        runs.append(dict(machine=m, keys=[k for _, k in key_steps(keys)],
-                         real=True, tap_ms=TAP_MS, pause_ms=PAUSE_MS, expect=[
-                             None if w is None else awaited(w[1])
-                             for w in want]))
-        checks.append((m + " in real time", keys, want, code))
+        # Typed on the browser's keyboard, then pressed on the page's own
+        # buttons (each key of REAL has one).
+        for buttons, how in ((False, " in real time"),
+                             (True, " on the on-screen keys")):
+            runs.append(dict(machine=m, keys=[k for _, k in key_steps(keys)],
+                             real=True, buttons=buttons, tap_ms=TAP_MS,
+                             pause_ms=PAUSE_MS, expect=[
+                                 None if w is None else awaited(w[1])
+                                 for w in want]))
+            checks.append((m + how, keys, want, code))
         for name, text, keys in FILES:
             if text is None:
                 with open(GOOD_FILE) as f:

@@ -152,10 +152,17 @@ async function run(browser, job, r, result) {
         // gone before it looks).
         await page.evaluate(settle, job.settle_ms);
         await new Promise((res) => setTimeout(res, r.pause_ms));
-        const code = browserKey(key);
-        await page.keyboard.down(code);
-        await new Promise((res) => setTimeout(res, r.tap_ms));
-        await page.keyboard.up(code);
+        if (r.buttons) {
+          // The page's on-screen key, pressed with the pointer.
+          const b = await page.$(`#keys button[data-key="${key}"]`);
+          if (!b) throw new Error("no on-screen button for " + key);
+          await b.click({ delay: r.tap_ms });
+        } else {
+          const code = browserKey(key);
+          await page.keyboard.down(code);
+          await new Promise((res) => setTimeout(res, r.tap_ms));
+          await page.keyboard.up(code);
+        }
         out.screens.push(await screenOf(page, key, await settleRun(page, job, r, out.screens.length)));
         continue;
       }
