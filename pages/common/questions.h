@@ -37,9 +37,10 @@ enum {
 enum { QBX = 2, QCX = 4, QDX = 8, QSI = 16 };
 
 enum QUESTIONROW {
-  // Installation checks of the Software and Network pages that no model of
-  // the simulated PC answers (the long tail), in the order the capture
-  // records them.
+  // Installation checks of the Software and Network pages (the long tail),
+  // in the order the capture records them. A few have a device model in
+  // the simulated PC (SmartDrive, pcANYWHERE III, PC-CACHE, POWER.EXE,
+  // APM); the capture writes the others as scripted answers.
   qDESQview,
   qDESQviewVersion,
   qPcAnywhere3,
