@@ -832,7 +832,7 @@ enum { rAX, rBX, rCX, rDX, rSI, rDI, rBP, rNone = 0xFF };
 enum { kAX = 1, kBX = 2, kCX = 4, kDX = 8, kSI = 16, kBP = 64 };
 
 // A check of the long tail that a device model of the simulated PC
-// answers, and how: INT vec with AX = ax; the registers the model changes
+// answers, and how: question q; the registers the model changes
 // (changes; the others come back as they went in), mark among them always
 // to mark_value; the carry clear. Its keys go into table 0 ([resident]) or
 // 1 ([power]): key from register reg, as form 0 a version "M.NN" of its
@@ -840,27 +840,26 @@ enum { kAX = 1, kBX = 2, kCX = 4, kDX = 8, kSI = 16, kBP = 64 };
 // 2 the word; more, if any, from more_reg as a word. Table 3 is what a
 // model answers without its keys, the carry set: nothing to write.
 struct MODEL {
-  byte vec, table, form, mark, reg, more_reg;
-  word ax, changes, mark_value;
+  byte q, table, form, mark, reg, more_reg;
+  word changes, mark_value;
   const char *key, *more;
 };
 
 const MODEL kModels[] = {
-    {0x2F, 0, 0, rAX, rBP, rNone, 0x4A10, kAX | kBP, 0xBABE, "smartdrv", 0},
-    {0x16, 0, 2, rNone, rAX, rNone, 0x7900, kAX, 0, "pcanywhere3", 0},
-    {0x25, 0, 0, rSI, rDX, rCX, 0x00FF, kCX | kDX | kSI, 0x6378, "pccache",
+    {qSmartDrive, 0, 0, rAX, rBP, rNone, kAX | kBP, 0xBABE, "smartdrv", 0},
+    {qPcAnywhere3, 0, 2, rNone, rAX, rNone, kAX, 0, "pcanywhere3", 0},
+    {qPcCache, 0, 0, rSI, rDX, rCX, kCX | kDX | kSI, 0x6378, "pccache",
      "pccache_segment"},
-    {0x2F, 1, 0, rBX, rAX, rNone, 0x5400, kAX | kBX, 0x504D, "power_exe", 0},
-    {0x15, 1, 1, rBX, rAX, rCX, 0x5300, kAX | kBX | kCX, 0x504D, "apm",
-     "apm_flags"},
-    {0x15, 3, 2, rAX, rAX, rNone, 0x5300, kAX, sim::kApmMissing << 8, 0, 0},
+    {qPowerExe, 1, 0, rBX, rAX, rNone, kAX | kBX, 0x504D, "power_exe", 0},
+    {qAPM, 1, 1, rBX, rAX, rCX, kAX | kBX | kCX, 0x504D, "apm", "apm_flags"},
+    {qAPM, 3, 2, rAX, rAX, rNone, kAX, sim::kApmMissing << 8, 0, 0},
 };
 
 // The model that gives check k's answer, or 0.
 const MODEL *Modelled(const CAPCALL &k) {
   for (const MODEL &m : kModels) {
     const word v = *Reg(k.out, m.reg);
-    bool same = k.vec == m.vec && k.in.ax == m.ax &&
+    bool same = k.vec == Questions[m.q].vec && k.in.ax == Questions[m.q].ax &&
                 Carry(k.out) == (m.table == 3) &&
                 (m.mark == rNone || *Reg(k.out, m.mark) == m.mark_value) &&
                 (m.form != 0 || (byte)v < 100) &&

@@ -291,24 +291,8 @@ int load(sim::Profile p) {
 }
 
 void reset(bool virtual_time) {
-  g.m.reset();
-  g.kbd = nullptr;
+  g = Session{};
   g.virtual_time = virtual_time;
-  g.state = kNone;
-  g.exit_code = 0;
-  g.stop = false;
-  g.error.clear();
-  g.queued = 0;
-  g.expect = 0;
-  std::memset(g.made_us, 0, sizeof g.made_us);
-  std::memset(g.down, 0, sizeof g.down);
-  g.shown_valid = false;
-  g.dirty_first = sim::Snapshot::kRows;
-  g.dirty_last = -1;
-  g.last_change_us = 0;
-  g.last_deliveries = 0;
-  g.idle = false;
-  g.polls = 0;
 }
 
 } // namespace
@@ -338,9 +322,7 @@ int web_load(int builtin, const char *name, const char *text, int len,
     if (builtin)
       return load(sim::Profile::builtin(name));
     return load(sim::Profile::parse(std::string(text, size_t(len)), name));
-  } catch (const sim::ProfileError &e) {
-    g.error = std::string("korvane-sim: ") + e.what();
-  } catch (const std::exception &e) {
+  } catch (const std::exception &e) { // ProfileError and the like
     g.error = std::string("korvane-sim: ") + e.what();
   }
   g.m.reset();
