@@ -21,6 +21,11 @@ TEST(Profile, ErrorsNameFileLineAndKey) {
       {"[bios]\nmodel = 0x1FF\n",
        "bad.toml:2: key 'bios.model': value 511 out of range (0 to 255)"},
       {"[bios]\nmodle = 1\n", "bad.toml:2: key 'bios.modle': unknown key"},
+      {"group = \"old\"\n", "bad.toml:1: key 'group': must be \"historic\", "
+                            "\"emulator\" or \"scenario\""},
+      {"processor = \"Z80\"\n",
+       "bad.toml:1: key 'processor': must be \"8088\", \"8086\", \"80188\", "
+       "\"80186\", \"80286\", \"80386\", \"80486\" or \"pentium\""},
       {"\n\n[biso]\nmodel = 1\n", "bad.toml:3: key 'biso': unknown key"},
       {"[bios]\ndate = \"1/1/98\"\n",
        "bad.toml:2: key 'bios.date': the BIOS date is 8 characters, MM/DD/YY"},

@@ -177,6 +177,13 @@ std::unique_ptr<Machine> build_machine(const Profile &p, TimeMode mode) {
   m->profile_file = p.name();
   Table root = p.reader();
   root.str("description", "");
+  ProfileGroup group;
+  if (!parse_profile_group(root.str("group", "scenario"), group))
+    root.fail("group", "must be \"historic\", \"emulator\" or \"scenario\"");
+  if (root.has("processor") && !known_processor(root.str("processor", "")))
+    root.fail("processor", "must be \"8088\", \"8086\", \"80188\", "
+                           "\"80186\", \"80286\", \"80386\", \"80486\" "
+                           "or \"pentium\"");
   // Every device reads its own keys of its table; tables may be shared.
   for (auto &d : m->devices())
     if (d->section()) {

@@ -427,6 +427,70 @@ std::string Profile::builtin_description(const std::string &name) {
   }
 }
 
+namespace {
+const char *const kProcessors[] = {"8088",  "8086",  "80188", "80186",
+                                   "80286", "80386", "80486", "pentium"};
+constexpr size_t kFirst386 = 5;
+} // namespace
+
+bool known_processor(const std::string &text) {
+  for (const char *p : kProcessors)
+    if (text == p)
+      return true;
+  return false;
+}
+
+bool processor_below_386(const std::string &text) {
+  for (size_t i = 0; i < kFirst386; ++i)
+    if (text == kProcessors[i])
+      return true;
+  return false;
+}
+
+bool parse_profile_group(const std::string &text, ProfileGroup &out) {
+  static const struct {
+    const char *name;
+    ProfileGroup group;
+  } kGroups[] = {{"historic", ProfileGroup::Historic},
+                 {"emulator", ProfileGroup::Emulator},
+                 {"scenario", ProfileGroup::Scenario}};
+  for (const auto &g : kGroups)
+    if (text == g.name) {
+      out = g.group;
+      return true;
+    }
+  return false;
+}
+
+const char *profile_group_title(ProfileGroup g) {
+  switch (g) {
+  case ProfileGroup::Historic:
+    return "Historic PCs";
+  case ProfileGroup::Emulator:
+    return "Emulator set-ups";
+  case ProfileGroup::Scenario:
+    break;
+  }
+  return "Test scenarios";
+}
+
+std::vector<BuiltinEntry> Profile::builtin_entries() {
+  std::vector<BuiltinEntry> out;
+  for (const std::string &n : builtin_names()) {
+    BuiltinEntry e;
+    e.name = n;
+    try {
+      Table root = builtin(n).reader();
+      e.description = root.str("description", "");
+      parse_profile_group(root.str("group", "scenario"), e.group);
+      e.below_386 = processor_below_386(root.str("processor", ""));
+    } catch (const std::exception &) {
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
 Profile Profile::merge(Profile base, Profile overlay) {
   Profile p;
   p.name_ = overlay.name_;

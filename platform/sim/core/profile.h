@@ -111,6 +111,30 @@ private:
 // Largest profile text the loader takes.
 constexpr size_t kMaxProfileBytes = 1 << 20;
 
+// The groups the lists of built-in profiles show, in this order: real
+// machines of their time, emulator set-ups, and test scenarios (the
+// top-level key group = "historic" | "emulator" | "scenario").
+enum class ProfileGroup { Historic, Emulator, Scenario };
+// The group named by text; false for a text that names none.
+bool parse_profile_group(const std::string &text, ProfileGroup &out);
+// "Historic PCs", "Emulator set-ups", "Test scenarios".
+const char *profile_group_title(ProfileGroup g);
+
+// The processor a profile names (top-level key processor): "8088",
+// "8086", "80188", "80186", "80286", "80386", "80486" or "pentium";
+// absent means a 386 or later.
+bool known_processor(const std::string &text);
+bool processor_below_386(const std::string &text);
+
+// A built-in profile as the lists show it.
+struct BuiltinEntry {
+  std::string name, description;
+  ProfileGroup group = ProfileGroup::Scenario;
+  // Its processor (top-level key processor) is below a 386, where
+  // KORVANE.COM refuses to run: the pages show what they read there.
+  bool below_386 = false;
+};
+
 // A parsed profile, not yet applied to a machine.
 class Profile {
 public:
@@ -124,6 +148,9 @@ public:
   // The description of built-in profile name; empty when it has none or
   // does not load.
   static std::string builtin_description(const std::string &name);
+  // Every built-in profile with what the lists of them show, in name
+  // order.
+  static std::vector<BuiltinEntry> builtin_entries();
   // overlay's tables merged into base's; arrays of tables appended; other
   // values replaced.
   static Profile merge(Profile base, Profile overlay);
