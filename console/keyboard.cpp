@@ -11,24 +11,32 @@ byte KbdByte;
 } // namespace
 
 // On a PS/2 machine the mouse's packets come through port 60h too, and
-// the last byte of one stays there like a scan code; the 8042's status
-// (port 64h) marks such a byte with bit 5, and then the keyboard's last
-// byte stands. Port 64h is read only where the model byte says AT class
-// or later: on the PC, XT, PCjr and Convertible it is the keyboard port
-// itself (the 8255 answers over 60h-7Fh) or nothing. A status of FFh is
-// no 8042 either. The status is read on both sides of the data byte, so
+// the last byte of one stays there like a scan code. Once the handler has
+// read it the 8042's status (port 64h) may no longer tell whose byte it
+// was, so on AT-class machines, after a mouse interrupt, the key is the
+// byte the BIOS's keyboard handler passed to the keyboard intercept,
+// wherever the BIOS calls it (kbdintercept). Elsewhere the status marks a
+// mouse byte with bit 5, and then the keyboard's last byte stands. Port
+// 64h is read only where the model byte says AT class or later: on the PC,
+// XT, PCjr and Convertible it is the keyboard port itself (the 8255
+// answers over 60h-7Fh) or nothing. A status of FFh is no 8042 either. The
+// status and the intercept are read on both sides of the data byte, so
 // that a byte arriving in between is never taken for what it says.
 byte ReadKbdPort() {
   const byte model = peekb(0xF000, 0xFFFE);
   const bool at = (model < 0xFB || model == 0xFC) && model != 0xF9;
   byte s = 0, k;
+  word i;
   do {
+    i = kbdintercept();
     if (at)
       s = inportb(0x64);
     k = inportb(0x60);
-  } while (at && ((inportb(0x64) ^ s) & 0x20));
+  } while (at && (((inportb(0x64) ^ s) & 0x20) || kbdintercept() != i));
   if (s != 0xFF && (s & 0x20))
     k = KbdByte;
+  if (at && i)
+    k = (byte)i;
   KbdByte = k;
   if (k != LastKey)
     LastKey = 0;

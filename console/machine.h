@@ -71,11 +71,21 @@ FARPTR getvect(byte n);
 // Vector 0Dh passes IRQ 5 on to the handler it had and calls fault() on a
 // processor fault in the program's code (fault() ends the program). The
 // terminate address in the PSP puts vector 0Dh back should DOS end the
-// program itself. Meanwhile getvect shows vectors 24h and 0Dh as they
+// program itself. Meanwhile getvect shows vectors 24h, 0Dh and 09h as they
 // were. removehandlers puts everything back; without handlers installed
 // it does nothing.
 void installhandlers(void (*fault)());
 void removehandlers();
+// The handlers also watch the keyboard intercept (INT 15h AH=4Fh), through
+// which an AT-class BIOS's keyboard handler passes the bytes it takes from
+// the keyboard, never a mouse byte, and the keyboard's and the mouse's
+// interrupts (INT 09h, INT 74h). 100h plus the intercept's last byte where
+// port 60h may hold a mouse byte (the mouse's interrupt came after the
+// keyboard's), the BIOS calls the intercept (its configuration table says
+// so, or it has been called) and the last keyboard interrupt went through
+// it; 100h alone before the first such byte; 0 otherwise: the port's byte
+// stands.
+word kbdintercept();
 
 byte inportb(word port);
 void outportb(word port, byte value);

@@ -22,8 +22,9 @@ int selected_row(const sim::Snapshot &s) {
   return 0;
 }
 
-// The mouse's last bytes read like T, Y, F1, F10, Up and Down: none of them
-// acts, at the warning, in the main loop or at the quit prompt.
+// The mouse's last bytes read like T, Y, C, F1, F10, Up, Down and Page
+// Down: none of them acts, at the warning, in the main loop, at the quit
+// prompt or on the Ports page.
 TEST(MouseBytes, WarningMainLoopAndQuitPromptWaitForRealKeys) {
   const struct {
     const char *keys, *caption;
@@ -34,6 +35,9 @@ TEST(MouseBytes, WarningMainLoopAndQuitPromptWaitForRealKeys) {
       {"C,wait:1500,Down,wait:3000", "[Software]\xC4\xC4", 4},
       {"C,wait:1500,F10,wait:3000", "[Quit]\xC4\xC4\xC4\xC4\xC4\xC4", 14},
       {"C,wait:1500,F10,N,wait:3000", "[Quit]\xC4\xC4\xC4\xC4\xC4\xC4", 14},
+      // Still on the Ports page's first screen.
+      {"C,wait:1500,Down,Down,Down,Down,Down,wait:3000",
+       "[Ports]\xC4\xC4\xC4\xC4\xC4", 8},
   };
   for (const auto &c : cases) {
     sim::RunResult r = RunKorvane(c.keys, "", {}, kMoving);
@@ -41,6 +45,9 @@ TEST(MouseBytes, WarningMainLoopAndQuitPromptWaitForRealKeys) {
     if (c.caption) {
       EXPECT_EQ(caption(r.screen), c.caption) << c.keys;
       EXPECT_EQ(selected_row(r.screen), c.selected) << c.keys;
+      if (c.selected == 8) {
+        EXPECT_EQ(r.screen.raw(23, 49, 30), "Press <Page Down> to continue.");
+      }
     } else {
       std::string all;
       for (int y = 1; y <= 25; ++y)
@@ -62,17 +69,27 @@ TEST(MouseBytes, RealKeysStillWork) {
 
 // Where port 64h is no 8042 status (the 8255 of a PC or XT answers there
 // with the scan code itself, or nothing answers), keys whose code has bit 5
-// set (C, N, F1) work as on any machine.
-TEST(MouseBytes, MachinesWithoutAn8042) {
+// set (C, N, F1) work as on any machine; so they do on an AT whose BIOS
+// neither calls the keyboard intercept nor says it does.
+TEST(MouseBytes, MachinesWithoutAn8042OrTheIntercept) {
   const struct {
-    const char *model, *port64;
+    const char *model, *port64, *more;
   } cases[] = {
-      {"0xFF", "ppi"}, {"0xFE", "ppi"}, {"0xFD", "ppi"},
-      {"0xFB", "ppi"}, {"0xF9", "ppi"}, {"0xFC", "none"},
+      {"0xFF", "ppi", ""},
+      {"0xFE", "ppi", ""},
+      {"0xFD", "ppi", ""},
+      {"0xFB", "ppi", ""},
+      {"0xF9", "ppi", ""},
+      {"0xFC", "none", ""},
+      {"0xFC", "8042", "intercept = false\n[sysconf]\nfeatures = [0x60]\n"},
+      // The configuration table says the BIOS calls the intercept, but its
+      // handler never does: the keyboard's interrupts go past it.
+      {"0xFC", "8042", "intercept = false\n"},
   };
   for (const auto &c : cases) {
     const std::string extra = std::string("[bios]\nmodel = ") + c.model +
-                              "\n[keyboard]\nport64 = \"" + c.port64 + "\"\n";
+                              "\n[keyboard]\nport64 = \"" + c.port64 + "\"\n" +
+                              c.more;
     sim::RunResult r = RunKorvane("C,wait:1500,F1,F10,N,F10,Y", extra);
     EXPECT_EQ(r.end, sim::RunResult::End::Exit) << extra;
     EXPECT_EQ(r.exit_code, 0) << extra;

@@ -97,18 +97,49 @@ msg_mem:
 korvane_old24:	.long 0
 korvane_old0d:	.long 0
 korvane_old22:	.long 0		// the terminate address DOS gave in the PSP
+korvane_old15:	.long 0
+korvane_old09:	.long 0
+korvane_old74:	.long 0
 korvane_on_fault: .long 0
+korvane_kbd:	.byte 0		// the byte last passed to the intercept
+korvane_kbdirq:	.byte 0		// korvane_irq1 as it was then
+korvane_irq1:	.byte 0		// keyboard interrupts counted
+korvane_trust:	.byte 0		// 1: the BIOS calls the intercept
+korvane_aux:	.byte 0		// 1: IRQ 12 came after the last IRQ 1
 
 	.text
 	.arch i386
 
-// void installhandlers(void (*fault)()), fault in EAX: keeps vectors 24h
-// and 0Dh and the PSP's terminate address, then points them at the
-// handlers below. DOS sets the vectors (INT 21h AH=35h, 25h).
+// void installhandlers(void (*fault)()), fault in EAX: keeps vectors 24h,
+// 0Dh, 15h, 09h and 74h and the PSP's terminate address, then points them
+// at the handlers below. DOS sets the vectors (INT 21h AH=35h, 25h).
 	.globl _Z15installhandlersPFvvE
 _Z15installhandlersPFvvE:
 	pushal
 	movl %eax, korvane_on_fault
+	// Whether the BIOS's keyboard handler calls the intercept: feature
+	// byte 1 bit 4 of its configuration table.
+	movb $0xC0, %ah
+	stc
+	int $0x15
+	jc 1f
+	testb %ah, %ah
+	jnz 1f
+	testb $0x10, %es:5(%bx)
+	jz 1f
+	incb korvane_trust
+1:	movw $0x3515, %ax
+	int $0x21
+	movw %bx, korvane_old15
+	movw %es, korvane_old15+2
+	movw $0x3509, %ax
+	int $0x21
+	movw %bx, korvane_old09
+	movw %es, korvane_old09+2
+	movw $0x3574, %ax
+	int $0x21
+	movw %bx, korvane_old74
+	movw %es, korvane_old74+2
 	movw $0x3524, %ax
 	int $0x21
 	movw %bx, korvane_old24
@@ -129,8 +160,35 @@ _Z15installhandlersPFvvE:
 	movw $0x250D, %ax
 	movw $korvane_int0d, %dx
 	int $0x21
+	movw $0x2515, %ax
+	movw $korvane_int15, %dx
+	int $0x21
+	movw $0x2509, %ax
+	movw $korvane_int09, %dx
+	int $0x21
+	movw $0x2574, %ax
+	movw $korvane_int74, %dx
+	int $0x21
 	popal
 	retl
+
+// word kbdintercept(): the intercept's byte, where the BIOS calls it, the
+// mouse's interrupt came after the keyboard's and the last keyboard
+// interrupt passed it on.
+	.globl _Z12kbdinterceptv
+_Z12kbdinterceptv:
+	xorl %eax, %eax
+	cmpb %al, korvane_trust
+	je 1f
+	cmpb %al, korvane_aux
+	je 1f
+	movb korvane_kbdirq, %ah
+	cmpb korvane_irq1, %ah
+	movb $0, %ah
+	jne 1f
+	movb korvane_kbd, %al
+	incb %ah
+1:	retl
 
 // void removehandlers(): puts the three back, once.
 	.globl _Z14removehandlersv
@@ -143,8 +201,17 @@ _Z14removehandlersv:
 	movl korvane_old22, %eax
 	movl %eax, 0x0A
 	pushw %ds
+	movw $0x2574, %ax
+	ldsw korvane_old74, %dx
+	int $0x21
+	movw $0x2509, %ax
+	ldsw %cs:korvane_old09, %dx
+	int $0x21
+	movw $0x2515, %ax
+	ldsw %cs:korvane_old15, %dx
+	int $0x21
 	movw $0x250D, %ax
-	ldsw korvane_old0d, %dx
+	ldsw %cs:korvane_old0d, %dx
 	int $0x21
 	movw $0x2524, %ax
 	ldsw %cs:korvane_old24, %dx
@@ -154,7 +221,8 @@ _Z14removehandlersv:
 	retl
 
 // FARPTR getvect(byte n): EAX points at the result (seg, off), DL = n.
-// While the handlers are in place, vectors 24h and 0Dh show as they were.
+// While the handlers are in place, vectors 24h, 0Dh and 09h show as they
+// were.
 	.globl _Z7getvecth
 _Z7getvecth:
 	pushl %esi
@@ -173,8 +241,13 @@ _Z7getvecth:
 	pushw %cs
 	popw %ds
 1:	cmpb $0x0D, %dl
-	jne 2f
+	jne 3f
 	movw $korvane_old0d, %si
+	pushw %cs
+	popw %ds
+3:	cmpb $0x09, %dl
+	jne 2f
+	movw $korvane_old09, %si
 	pushw %cs
 	popw %ds
 2:	lodsw
@@ -198,6 +271,36 @@ korvane_int24:
 	jnz 1f
 	movb $0, %al
 1:	iret
+
+// The keyboard intercept (INT 15h AH=4Fh): the BIOS's keyboard handler
+// passes each byte it took from port 60h in AL, carry set. The byte is
+// kept and the call goes on, flags untouched, to the handler the vector
+// had.
+korvane_int15:
+	pushfw
+	cmpb $0x4F, %ah
+	jne 1f
+	pushw %ax
+	movb %cs:korvane_irq1, %ah
+	movw %ax, %cs:korvane_kbd
+	movb $1, %cs:korvane_trust
+	popw %ax
+1:	popfw
+	ljmpw *%cs:korvane_old15
+
+// The keyboard's interrupt (INT 09h) is only counted: a BIOS whose
+// handler does not call the intercept for every byte leaves the count
+// ahead of the intercept's, and then its byte is stale. The mouse's
+// interrupt (IRQ 12, INT 74h) after it says port 60h may hold the mouse's
+// byte; without one the port's byte is the keyboard's (DOSBox 0.74 moves
+// keyboard bytes into port 60h on its reads without an interrupt).
+korvane_int09:
+	incb %cs:korvane_irq1
+	movb $0, %cs:korvane_aux
+	ljmpw *%cs:korvane_old09
+korvane_int74:
+	movb $1, %cs:korvane_aux
+	ljmpw *%cs:korvane_old74
 
 // Vector 0Dh is IRQ 5 and also the processor's general-protection fault,
 // which real mode raises for an effective address past FFFFh (a resident
@@ -234,7 +337,8 @@ korvane_int0d:
 // The program's terminate address (PSP offset 0Ah) while its handlers are
 // in place. DOS comes here when it ends the program itself (Abort at a
 // critical error, Ctrl-C), after it has put back vectors 22h to 24h from
-// the PSP: vector 0Dh and the terminate vector go back to what they were,
+// the PSP: vectors 0Dh, 15h, 09h and 74h and the terminate vector go back
+// to what they were,
 // then on to the terminate address DOS had given.
 korvane_exit_hook:
 	pushfw
@@ -252,6 +356,15 @@ korvane_exit_hook:
 	movsw
 	movsw
 	movw $0x88, %di		// korvane_old22 follows korvane_old0d
+	movsw
+	movsw
+	movw $0x54, %di		// then korvane_old15 and korvane_old09
+	movsw
+	movsw
+	movw $0x24, %di
+	movsw
+	movsw
+	movw $0x1D0, %di	// and korvane_old74
 	movsw
 	movsw
 	popw %es

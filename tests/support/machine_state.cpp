@@ -38,7 +38,7 @@ const size_t kAllowedWriteCount =
 
 namespace {
 
-const uint8_t kVectors[4] = {0x22, 0x23, 0x24, 0x0D};
+const uint8_t kVectors[7] = {0x22, 0x23, 0x24, 0x0D, 0x15, 0x09, 0x74};
 
 uint32_t Vector(const sim::Machine &m, uint8_t n) {
   return uint32_t(m.vector_seg(n)) << 16 | m.vector_off(n);
@@ -54,7 +54,7 @@ Before Observe(sim::Machine &m) {
     if (uint16_t base = m.rd16(0x40, uint16_t(i * 2)))
       b.uart_bases.push_back(base);
   b.psp = m.psp_seg;
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 7; ++i)
     b.vectors[i] = Vector(m, kVectors[i]);
   m.start_recording();
   return b;
@@ -185,7 +185,7 @@ std::vector<std::string> Breaches(const sim::Machine &m, const Before &b,
     out.push_back(std::to_string(m.loan_overruns()) +
                   " buffer(s) written past their end by a service");
 
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 7; ++i)
     if (Vector(m, kVectors[i]) != b.vectors[i])
       out.push_back("vector " + hex(kVectors[i], 2) + "h " +
                     FarText(Vector(m, kVectors[i])) + " at the end, " +

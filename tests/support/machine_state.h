@@ -42,7 +42,8 @@ struct Before {
   bool break_check;
   std::vector<uint16_t> uart_bases; // 0040h:0000h, nonzero words
   uint16_t psp;
-  uint32_t vectors[4]; // 22h, 23h, 24h, 0Dh: segment high, offset low
+  uint32_t vectors[7]; // 22h, 23h, 24h, 0Dh, 15h, 09h, 74h: segment high,
+                       // offset low
 };
 Before Observe(sim::Machine &m);
 

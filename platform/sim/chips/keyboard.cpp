@@ -145,6 +145,7 @@ void Keyboard::configure(Table &t) {
     t.fail("aux_bytes", "mouse packets are 3 bytes each; " +
                             std::to_string(aux_bytes.size()) + " bytes given");
   aux_every_ms = uint32_t(t.integer("aux_every_ms", aux_every_ms, 1, 60000));
+  intercept = t.flag("intercept", intercept);
 }
 
 int Keyboard::buffered(const Machine &m) const {
@@ -242,11 +243,29 @@ void Keyboard::bios_handler(Machine &m, uint8_t byte) {
   put_buffer(m, uint16_t(code << 8));
 }
 
+// The BIOS handler of an AT-class machine first offers each byte to the
+// keyboard intercept (INT 15h AH=4Fh, carry set): a hook that clears the
+// carry takes the byte away, one that changes AL changes it.
 void Keyboard::deliver(Machine &m, uint8_t byte) {
   port60_ = byte;
-  aux_ = false;
   ++deliveries_;
   last_key_us_ = m.now_us();
+  // IRQ 1: a handler that a program put in front of the BIOS's (a far
+  // entry at vector 09h) runs first; the BIOS's handler is this device's.
+  const uint16_t seg = m.vector_seg(0x09), off = m.vector_off(0x09);
+  if (m.has_far_entry(seg, off)) {
+    Regs r;
+    m.far_call(seg, off, r);
+  }
+  if (intercept) {
+    Regs r;
+    r.ax = uint16_t(0x4F00 | byte);
+    r.cf = true;
+    m.interrupt(0x15, r);
+    if (!r.cf)
+      return;
+    byte = r.al();
+  }
   bios_handler(m, byte);
 }
 
@@ -260,8 +279,13 @@ void Keyboard::deliver_aux(Machine &m, uint8_t byte) {
     return;
   }
   port60_ = byte;
-  aux_ = true;
   ++aux_deliveries_;
+  // IRQ 12: a program's handler in front of the mouse driver's, as at IRQ 1.
+  const uint16_t seg = m.vector_seg(0x74), off = m.vector_off(0x74);
+  if (m.has_far_entry(seg, off)) {
+    Regs r;
+    m.far_call(seg, off, r);
+  }
 }
 
 // One packet: its three bytes 1 ms apart, then the next packet.
@@ -348,7 +372,11 @@ void Keyboard::install(Machine &m) {
       [this](Machine &, uint16_t) -> uint8_t {
         switch (port64) {
         case Port64::Status:
-          return aux_ ? 0x3C : 0x1C;
+          // Output buffer full (bit 0) and its mouse bit (bit 5) last only
+          // until a handler reads port 60h, and the BIOS's IRQ 1 and IRQ 12
+          // handlers read every byte as it comes: the program never sees
+          // them, whoever sent the byte in port 60h.
+          return 0x1C;
         case Port64::Ppi:
           return port60_;
         case Port64::None:

@@ -27,11 +27,13 @@ const KeyDef *key_by_name(const std::string &name);
 // repeats its make code at the typematic rate. Every read of port 60h
 // costs poll_us of virtual time.
 //
-// Port 64h is the 8042's status (bit 5 set while port 60h holds a byte
-// from the auxiliary device), or on a PC/XT the 8255 decoded over ports
+// Port 64h is the 8042's status, or on a PC/XT the 8255 decoded over ports
 // 60h-7Fh (64h reads as 60h), or nothing (FFh). A PS/2 mouse on the
 // auxiliary port sends its packets through port 60h too (they go to the
-// mouse driver's IRQ 12, not to the BIOS keyboard handler).
+// mouse driver's IRQ 12, not to the BIOS keyboard handler). As on QEMU's
+// 8042, the status's "output buffer full" and mouse bits are cleared
+// together by the handler's read of port 60h, which keeps its byte: the
+// status never tells whose byte port 60h holds.
 class Keyboard : public Device {
 public:
   const char *section() const override { return "keyboard"; }
@@ -67,6 +69,9 @@ public:
   std::vector<uint8_t> aux_bytes;
   uint32_t aux_every_ms = 10;
   unsigned aux_deliveries() const { return aux_deliveries_; }
+  // The BIOS handler calls the keyboard intercept, INT 15h AH=4Fh, with
+  // each byte (AT BIOSes from 1985 on; the PC, XT and first AT do not).
+  bool intercept = true;
 
 private:
   void bios_handler(Machine &m, uint8_t byte);
@@ -80,7 +85,6 @@ private:
   void schedule_packet(Machine &m, uint64_t t_us, size_t next);
 
   uint8_t port60_ = 0x9C; // release of the Enter that started the program
-  bool aux_ = false;      // port 60h holds a byte from the auxiliary device
   // Key deliveries only: the mouse's bytes are no keyboard activity.
   unsigned deliveries_ = 0, seen_ = 0, aux_deliveries_ = 0;
   uint64_t last_key_us_ = 0;

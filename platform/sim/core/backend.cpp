@@ -86,6 +86,13 @@ namespace {
 constexpr word kInt24 = 0x0500, kInt0D = 0x0504, kExitHook = 0x0508;
 constexpr word kOld24 = 0x0510, kOld0D = 0x0514, kOld22 = 0x0518;
 constexpr word kHooked = 0x051C; // 1 while the handlers are in place
+constexpr word kInt15 = 0x050C, kOld15 = 0x0520, kInt09 = 0x050E,
+               kOld09 = 0x0528, kInt74 = 0x0510, kOld74 = 0x052C;
+// The intercept's last byte, the count of keyboard interrupts as it was
+// then, that count, and 1 while the BIOS is known to call the intercept.
+constexpr word kKbd = 0x0524, kKbdIrq = 0x0525, kIrq1 = 0x0526, kTrust = 0x0527;
+// 1 while the mouse's interrupt came after the keyboard's.
+constexpr word kAux = 0x0530;
 
 void (*g_fault)();
 
@@ -154,12 +161,64 @@ void installhandlers(void (*fault)()) {
     word seg, off;
     far_kept(mm, kOld0D, &seg, &off);
     mm.set_vector(0x0D, seg, off);
+    far_kept(mm, kOld15, &seg, &off);
+    mm.set_vector(0x15, seg, off);
+    far_kept(mm, kOld09, &seg, &off);
+    mm.set_vector(0x09, seg, off);
+    far_kept(mm, kOld74, &seg, &off);
+    mm.set_vector(0x74, seg, off);
     far_kept(mm, kOld22, &seg, &off);
     mm.set_vector(0x22, seg, off);
   });
   set_term(own, kExitHook);
   setvect(0x24, own, kInt24);
   setvect(0x0D, own, kInt0D);
+  // The keyboard intercept: the bytes the BIOS's keyboard handler takes
+  // from port 60h, then on to the handler the vector had. On the simulated
+  // PC the services at INT 15h stand for the vector's chain. The keyboard's
+  // interrupts are counted at vector 09h; the mouse's, at vector 74h, say
+  // that port 60h may hold a mouse byte.
+  sim::Regs q;
+  q.ax = 0xC000;
+  m.interrupt(0x15, q);
+  m.wr8(own, kTrust,
+        !q.cf && !q.ah() && (m.rd8(q.es, (word)(q.bx + 5)) & 0x10) ? 1 : 0);
+  m.wr16(own, kKbd, 0);
+  m.wr8(own, kIrq1, 0);
+  m.wr8(own, kAux, 0);
+  keep(m, kOld15, m.vector_seg(0x15), m.vector_off(0x15));
+  keep(m, kOld09, m.vector_seg(0x09), m.vector_off(0x09));
+  keep(m, kOld74, m.vector_seg(0x74), m.vector_off(0x74));
+  m.add_service(0x15, [](sim::Machine &mm, sim::Regs &r) {
+    const word p = mm.psp_seg;
+    if (r.ah() == 0x4F && mm.rd8(p, kHooked) && mm.vector_seg(0x15) == p &&
+        mm.vector_off(0x15) == kInt15) {
+      mm.wr8(p, kKbd, r.al());
+      mm.wr8(p, kKbdIrq, mm.rd8(p, kIrq1));
+      mm.wr8(p, kTrust, 1);
+    }
+    return false;
+  });
+  m.add_far_entry(own, kInt09, [](sim::Machine &mm, sim::Regs &) {
+    const word p = mm.psp_seg;
+    mm.wr8(p, kIrq1, (byte)(mm.rd8(p, kIrq1) + 1));
+    mm.wr8(p, kAux, 0);
+  });
+  m.add_far_entry(own, kInt74, [](sim::Machine &mm, sim::Regs &) {
+    mm.wr8(mm.psp_seg, kAux, 1);
+  });
+  setvect(0x15, own, kInt15);
+  setvect(0x09, own, kInt09);
+  setvect(0x74, own, kInt74);
+}
+
+word kbdintercept() {
+  sim::Machine &m = sim::current();
+  const word p = m.psp_seg;
+  if (!m.rd8(p, kHooked) || !m.rd8(p, kTrust) || !m.rd8(p, kAux) ||
+      m.rd8(p, kKbdIrq) != m.rd8(p, kIrq1))
+    return 0;
+  return (word)(0x100 | m.rd8(p, kKbd));
 }
 
 void removehandlers() {
@@ -171,6 +230,12 @@ void removehandlers() {
   word seg, off;
   far_kept(m, kOld22, &seg, &off);
   set_term(seg, off);
+  far_kept(m, kOld74, &seg, &off);
+  setvect(0x74, seg, off);
+  far_kept(m, kOld09, &seg, &off);
+  setvect(0x09, seg, off);
+  far_kept(m, kOld15, &seg, &off);
+  setvect(0x15, seg, off);
   far_kept(m, kOld0D, &seg, &off);
   setvect(0x0D, seg, off);
   far_kept(m, kOld24, &seg, &off);
@@ -183,8 +248,8 @@ FARPTR getvect(byte n) {
   p.seg = m.vector_seg(n);
   p.off = m.vector_off(n);
   // The program's own handlers: the vectors as they were before.
-  if (m.rd8(m.psp_seg, kHooked) && (n == 0x24 || n == 0x0D)) {
-    const word at = n == 0x24 ? kOld24 : kOld0D;
+  if (m.rd8(m.psp_seg, kHooked) && (n == 0x24 || n == 0x0D || n == 0x09)) {
+    const word at = n == 0x24 ? kOld24 : n == 0x0D ? kOld0D : kOld09;
     p.off = m.rd16(m.psp_seg, at);
     p.seg = m.rd16(m.psp_seg, (word)(at + 2));
   }

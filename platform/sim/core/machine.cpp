@@ -135,6 +135,10 @@ void Machine::add_far_entry(uint16_t seg, uint16_t off, FarService s) {
   far_[(uint32_t(seg) << 16) | off] = std::move(s);
 }
 
+bool Machine::has_far_entry(uint16_t seg, uint16_t off) const {
+  return far_.count((uint32_t(seg) << 16) | off) != 0;
+}
+
 void Machine::far_call(uint16_t seg, uint16_t off, Regs &r) {
   auto it = far_.find((uint32_t(seg) << 16) | off);
   if (it != far_.end())

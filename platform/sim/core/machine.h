@@ -137,6 +137,7 @@ public:
   // A far call to an address nobody registered returns at once; it is
   // counted, since a real machine would run whatever lies there.
   void far_call(uint16_t seg, uint16_t off, Regs &r);
+  bool has_far_entry(uint16_t seg, uint16_t off) const;
   unsigned stray_far_calls() const { return stray_far_calls_; }
 
   // --- I/O ports ------------------------------------------------------
