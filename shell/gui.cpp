@@ -278,6 +278,11 @@ void KorvaneGUI::ExitProgram(byte opt) {
   // the same end as a confirmed quit, with a message on row 25 and exit
   // code 3.
   if (opt == 0 || opt == 2) {
+    // A Ctrl-Break pressed during the run stays marked in the BIOS data
+    // area, where DOS (FreeDOS) would act on it once checking is back on:
+    // "^C" over the screen, then INT 23h. The run ignored it; so does the
+    // end.
+    pokeb(0x40, 0x71, (byte)(peekb(0x40, 0x71) & 0x7F));
     SetCBFlagState(CBFlagState);
     pokeb(0x40, 0x17, LockState);
     SetXYPosT(1, 25);

@@ -217,3 +217,29 @@ TEST(Handlers, InPlaceWhileRunningGoneAfterEveryWayOut) {
 }
 
 } // namespace
+
+// Ctrl-Break pressed while the program runs (break checking off) stays
+// pending in DOS, which acts on it once checking is back on: the program's
+// own INT 23h handler takes it, so a confirmed quit still ends with exit
+// code 0, row 24 as the page left it and checking as it was; the program
+// started with checking on.
+TEST(CtrlBreak, PendingBreakLeavesTheQuitAlone) {
+  const std::string on = "[dos]\nbreak = true\n";
+  sim::RunResult plain = testing_support::RunKorvane("C,wait:1500,F10,Y", on);
+  ASSERT_EQ(plain.end, sim::RunResult::End::Exit);
+  for (const char *keys :
+       {"C,wait:1500,Break,F10,Y", "C,wait:1500,Down,Break,Up,F10,N,F10,Y",
+        "C,wait:1500,F10,Break,Y"}) {
+    auto m = MakeMachine(on);
+    const machine_state::Before before = machine_state::Observe(*m);
+    sim::RunOptions o;
+    o.keys = keys;
+    sim::RunResult r = sim::run_headless(*m, o);
+    EXPECT_EQ(r.end, sim::RunResult::End::Exit) << keys;
+    EXPECT_EQ(r.exit_code, 0) << keys;
+    EXPECT_EQ(RowText(r.screen, 24, 1, 80), RowText(plain.screen, 24, 1, 80))
+        << keys;
+    EXPECT_TRUE(m->find<sim::Dos>()->break_check) << keys;
+    EXPECT_EQ(Joined(machine_state::Breaches(*m, before, true)), "") << keys;
+  }
+}

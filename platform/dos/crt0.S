@@ -100,6 +100,7 @@ korvane_old22:	.long 0		// the terminate address DOS gave in the PSP
 korvane_old15:	.long 0
 korvane_old09:	.long 0
 korvane_old74:	.long 0
+korvane_old23:	.long 0
 korvane_on_fault: .long 0
 korvane_kbd:	.byte 0		// the byte last passed to the intercept
 korvane_kbdirq:	.byte 0		// korvane_irq1 as it was then
@@ -112,7 +113,7 @@ korvane_aux:	.byte 0		// 1: IRQ 12 came after the last IRQ 1
 
 // void installhandlers(void (*fault)()), fault in EAX: keeps vectors 24h,
 // 0Dh, 15h, 09h and 74h and the PSP's terminate address, then points them
-// at the handlers below. DOS sets the vectors (INT 21h AH=35h, 25h).
+// and vector 23h at the handlers below. DOS sets the vectors (INT 21h AH=35h, 25h).
 	.globl _Z15installhandlersPFvvE
 _Z15installhandlersPFvvE:
 	pushal
@@ -140,6 +141,10 @@ _Z15installhandlersPFvvE:
 	int $0x21
 	movw %bx, korvane_old74
 	movw %es, korvane_old74+2
+	movw $0x3523, %ax
+	int $0x21
+	movw %bx, korvane_old23
+	movw %es, korvane_old23+2
 	movw $0x3524, %ax
 	int $0x21
 	movw %bx, korvane_old24
@@ -168,6 +173,9 @@ _Z15installhandlersPFvvE:
 	int $0x21
 	movw $0x2574, %ax
 	movw $korvane_int74, %dx
+	int $0x21
+	movw $0x2523, %ax
+	movw $korvane_iret, %dx
 	int $0x21
 	popal
 	retl
@@ -201,8 +209,11 @@ _Z14removehandlersv:
 	movl korvane_old22, %eax
 	movl %eax, 0x0A
 	pushw %ds
+	movw $0x2523, %ax
+	ldsw korvane_old23, %dx
+	int $0x21
 	movw $0x2574, %ax
-	ldsw korvane_old74, %dx
+	ldsw %cs:korvane_old74, %dx
 	int $0x21
 	movw $0x2509, %ax
 	ldsw %cs:korvane_old09, %dx
@@ -268,9 +279,12 @@ _Z7getvecth:
 korvane_int24:
 	movb $3, %al
 	testb $0x08, %ah
-	jnz 1f
+	jnz korvane_iret
 	movb $0, %al
-1:	iret
+// Ctrl-C and Ctrl-Break (INT 23h): the program goes on. Where DOS ends
+// the program itself it puts the vector back from the PSP.
+korvane_iret:
+	iret
 
 // The keyboard intercept (INT 15h AH=4Fh): the BIOS's keyboard handler
 // passes each byte it took from port 60h in AL, carry set. The byte is

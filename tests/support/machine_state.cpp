@@ -72,6 +72,7 @@ bool allowed_memory(uint32_t a, uint16_t psp) {
   const uint32_t own = uint32_t(psp) * 16;
   return (a >= 0xB0000 && a <= 0xBFFFF) || // video RAM (colour and mono)
          a == 0x417 ||                     // BIOS keyboard flags
+         a == 0x471 ||                     // its Ctrl-Break mark
          (a >= own && a < own + 0x10000);  // the program's own segment
 }
 

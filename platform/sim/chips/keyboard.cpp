@@ -81,6 +81,7 @@ const KeyDef kKeys[] = {
     {"PgDn", 0x51, true, 0xE0, 0xE0},
     {"Ins", 0x52, true, 0xE0, 0xE0},
     {"Del", 0x53, true, 0xE0, 0xE0},
+    {"Break", 0x46, true, 0, 0}, // Ctrl-Break
     {"F11", 0x57, false, 0, 0},
     {"F12", 0x58, false, 0, 0},
     // The same cursor keys on the numeric keypad (no prefix).
@@ -225,6 +226,16 @@ void Keyboard::bios_handler(Machine &m, uint8_t byte) {
   m.wr8(0x40, 0x17, f);
   if (up)
     return;
+  // Ctrl-Break (Ctrl and Pause, sent as E0h 46h): the BIOS marks it at
+  // 0040h:0071h bit 7, empties its buffer, stores 0000h and calls INT 1Bh.
+  if (ext && code == 0x46) {
+    m.wr8(0x40, 0x71, uint8_t(m.rd8(0x40, 0x71) | 0x80));
+    m.wr16(0x40, 0x1C, m.rd16(0x40, 0x1A));
+    put_buffer(m, 0);
+    Regs r;
+    m.interrupt(0x1B, r);
+    return;
+  }
   for (const KeyDef &k : kKeys) {
     if (k.scan != code || k.extended != ext)
       continue;

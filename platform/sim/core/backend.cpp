@@ -91,6 +91,7 @@ constexpr word kInt15 = 0x050C, kOld15 = 0x0520, kInt09 = 0x050E,
 // The intercept's last byte, the count of keyboard interrupts as it was
 // then, that count, and 1 while the BIOS is known to call the intercept.
 constexpr word kKbd = 0x0524, kKbdIrq = 0x0525, kIrq1 = 0x0526, kTrust = 0x0527;
+constexpr word kInt23 = 0x0512, kOld23 = 0x0534;
 // 1 while the mouse's interrupt came after the keyboard's.
 constexpr word kAux = 0x0530;
 
@@ -210,6 +211,10 @@ void installhandlers(void (*fault)()) {
   setvect(0x15, own, kInt15);
   setvect(0x09, own, kInt09);
   setvect(0x74, own, kInt74);
+  // Ctrl-C and Ctrl-Break: the program goes on (an IRET).
+  keep(m, kOld23, m.vector_seg(0x23), m.vector_off(0x23));
+  m.add_far_entry(own, kInt23, [](sim::Machine &, sim::Regs &) {});
+  setvect(0x23, own, kInt23);
 }
 
 word kbdintercept() {
@@ -230,6 +235,8 @@ void removehandlers() {
   word seg, off;
   far_kept(m, kOld22, &seg, &off);
   set_term(seg, off);
+  far_kept(m, kOld23, &seg, &off);
+  setvect(0x23, seg, off);
   far_kept(m, kOld74, &seg, &off);
   setvect(0x74, seg, off);
   far_kept(m, kOld09, &seg, &off);

@@ -84,6 +84,8 @@ void Dos::stdout_char(Machine &m, uint8_t c) {
 }
 
 bool Dos::service(Machine &m, Regs &r) {
+  if (break_check && r.ah() != 0x33 && (m.rd8(0x40, 0x71) & 0x80))
+    handle_break(m);
   switch (r.ah()) {
   case 0x02:
     stdout_char(m, r.dl());
@@ -209,6 +211,32 @@ const uint16_t kPspVector[3] = {0x0A, 0x0E, 0x12};
 
 } // namespace
 
+[[noreturn]] void end_program(Machine &m, uint8_t code) {
+  const uint16_t psp = m.psp_seg;
+  for (int i = 0; i < 3; ++i)
+    m.set_vector(uint8_t(0x22 + i), m.rd16(psp, uint16_t(kPspVector[i] + 2)),
+                 m.rd16(psp, kPspVector[i]));
+  Regs t;
+  if (m.vector_seg(0x22) == psp)
+    m.far_call(m.vector_seg(0x22), m.vector_off(0x22), t);
+  m.terminate(code);
+}
+
+void Dos::handle_break(Machine &m) {
+  m.wr8(0x40, 0x71, uint8_t(m.rd8(0x40, 0x71) & 0x7F));
+  m.wr16(0x40, 0x1C, m.rd16(0x40, 0x1A));
+  for (char c : std::string("^C\r\n"))
+    m.find<Video>()->teletype(m, uint8_t(c));
+  const uint16_t seg = m.vector_seg(0x23), off = m.vector_off(0x23);
+  if (seg == m.psp_seg) {
+    Regs r;
+    m.far_call(seg, off, r);
+    if (!r.cf)
+      return;
+  }
+  end_program(m, kBreakExitCode);
+}
+
 uint8_t critical_error(Machine &m, uint8_t flags, uint8_t drive,
                        uint8_t error) {
   Regs r;
@@ -231,15 +259,8 @@ uint8_t critical_error(Machine &m, uint8_t flags, uint8_t drive,
     act = 2;
   if (act != 2)
     return act;
-  // Abort: DOS ends the program as for AH=4Ch, exit code 0. It puts back
-  // vectors 22h to 24h from the PSP and goes on to the terminate address.
-  const uint16_t psp = m.psp_seg;
-  for (int i = 0; i < 3; ++i)
-    m.set_vector(uint8_t(0x22 + i), m.rd16(psp, uint16_t(kPspVector[i] + 2)),
-                 m.rd16(psp, kPspVector[i]));
-  Regs t;
-  m.far_call(m.vector_seg(0x22), m.vector_off(0x22), t);
-  m.terminate(0);
+  // Abort: DOS ends the program as for AH=4Ch, exit code 0.
+  end_program(m, 0);
 }
 
 void Dos::install(Machine &m) {

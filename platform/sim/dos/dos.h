@@ -27,6 +27,12 @@ public:
 
 private:
   bool service(Machine &m, Regs &r);
+  // A Ctrl-Break the BIOS marked (0040h:0071h bit 7) while checking was
+  // off stays pending until a call with checking on (AH=33h excepted), as
+  // FreeDOS has it: "^C" on the screen, the mark and the type-ahead
+  // cleared, then INT 23h. The program's own handler returning with the
+  // carry clear lets the call go on; COMMAND.COM's ends the program.
+  void handle_break(Machine &m);
   KeyPlace psp_place_; // where psp stands, checked at install
 };
 
@@ -38,6 +44,13 @@ private:
 // program (vectors 22h to 24h back from the PSP, on through the terminate
 // address) and this does not return.
 uint8_t critical_error(Machine &m, uint8_t flags, uint8_t drive, uint8_t error);
+
+// DOS ending the program (AH=4Ch, Abort, Ctrl-C): vectors 22h to 24h back
+// from the PSP, on through the terminate address where it is the
+// program's, then the exit code to the harness.
+[[noreturn]] void end_program(Machine &m, uint8_t code);
+// The exit code COMMAND.COM's Ctrl-C handler leaves (FreeDOS's).
+constexpr uint8_t kBreakExitCode = 1;
 
 // The wall clock of the machine: a fixed start in headless runs (virtual
 // time moves it on), the host's local time in the terminal.
