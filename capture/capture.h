@@ -144,7 +144,7 @@ void WriteProfile(const CAPTURE &c, CaptureSink sink, void *ctx);
 // stage (a machine that hangs at a question) has written a profile of the
 // stages before it, which loads: what is missing is the simulated PC's
 // defaults, and the "# End of the capture." line is missing too.
-enum { kStages = 9 };
+enum { kStages = 9, kDiskStage = 6 };
 void AskStage(CAPTURE &c, byte stage);
 void WriteStage(const CAPTURE &c, byte stage, CaptureSink sink, void *ctx);
 

@@ -36,6 +36,42 @@ void Fault() {
   intcall(0x21, &r);
 }
 
+void Count(const char *, word n, void *ctx) { *(dword *)ctx += n; }
+
+// Standard output as a file on the drive the Disk page describes (IOCTL
+// 4400h: bit 7 clear, bits 0-5 the drive): the free space asked while the
+// file still grows becomes what it is once the file is complete, the rest
+// of the profile (stages `from` on, their questions asked) included.
+void CountOwnFile(byte from) {
+  CALLREGS r;
+  ClearRegs(r);
+  r.ax = 0x4400;
+  r.bx = 1;
+  intcall(0x21, &r);
+  CALLREGS &sp = capture.space;
+  const dword cluster = (dword)sp.ax * sp.cx;
+  if ((r.flags & 1) || (r.dx & 0x80) ||
+      (byte)(r.dx & 0x3F) != (byte)capture.current.ax || sp.ax == 0xFFFF ||
+      !cluster)
+    return;
+  ClearRegs(r);
+  r.ax = 0x4201; // where the file stands: its size so far
+  r.bx = 1;
+  intcall(0x21, &r);
+  if (r.flags & 1)
+    return;
+  const dword size = ((dword)r.dx << 16) | r.ax;
+  const word now = (word)((size + cluster - 1) / cluster), free = sp.bx;
+  // The free-space figures are part of the text: count until it settles.
+  for (byte i = 0; i < 3; ++i) {
+    dword rest = 0;
+    for (byte s = from; s < kStages; ++s)
+      WriteStage(capture, s, Count, &rest);
+    const word extra = (word)((size + rest + cluster - 1) / cluster - now);
+    sp.bx = free > extra ? (word)(free - extra) : 0;
+  }
+}
+
 } // namespace
 
 int RunCapture() {
@@ -44,8 +80,19 @@ int RunCapture() {
   // (the capture of a machine started from a diskette taken out).
   installhandlers(Fault);
   // Stage by stage, each on the disk before the next one's questions.
+  // The disk stage asks the rest before it writes (CountOwnFile).
   for (byte s = 0; s < kStages; ++s) {
     AskStage(capture, s);
+    if (s == kDiskStage) {
+      for (byte t = s + 1; t < kStages; ++t)
+        AskStage(capture, t);
+      CountOwnFile(s);
+      for (; s < kStages; ++s) {
+        WriteStage(capture, s, ToStdout, 0);
+        Commit();
+      }
+      break;
+    }
     WriteStage(capture, s, ToStdout, 0);
     Commit();
   }

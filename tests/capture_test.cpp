@@ -781,3 +781,31 @@ TEST(Capture, AnswersNoModelGivesStayScripted) {
 }
 
 } // namespace
+
+// Captured into a file on the drive it describes, the profile gives the
+// free space that drive has once the capture is complete, as KORVANE.COM
+// finds it afterwards; a capture to a device or another drive gives it as
+// asked.
+TEST(CaptureDisk, OwnOutputFileCounted) {
+  const struct {
+    const char *profile;
+    char output_drive;
+  } cases[] = {
+      {"dosbox-floppy-a", 'A'}, // 512-byte clusters: many of them
+      {"default", 'C'},         // 4 KiB clusters
+      {"dosbox-floppy-a", 0},   // to a device
+      {"default", 'A'},         // to another drive
+  };
+  for (const auto &c : cases) {
+    auto m = MakeMachine("", c.profile);
+    m->find<sim::Dos>()->output_drive = c.output_drive;
+    const std::string text = CaptureOn(*m);
+    sim::Regs r;
+    r.ax = 0x3600;
+    m->interrupt(0x21, r);
+    const size_t at = text.find("\nfree_clusters = ");
+    ASSERT_NE(at, std::string::npos) << c.profile;
+    EXPECT_EQ(std::stoul(text.substr(at + 17)), r.bx)
+        << c.profile << " to " << (c.output_drive ? c.output_drive : '-');
+  }
+}

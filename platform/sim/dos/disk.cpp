@@ -207,6 +207,15 @@ bool DiskDrives::service(Machine &m, Regs &r) {
     }
     r.ax = d->sectors_per_cluster;
     r.bx = d->free_clusters;
+    // Standard output as a file on this drive: its clusters so far.
+    const Dos *dos = m.find<Dos>();
+    const uint32_t cluster =
+        uint32_t(d->sectors_per_cluster) * d->bytes_per_sector;
+    if (dos && dos->redirected && dos->output_drive == d->letter && cluster) {
+      const uint32_t used =
+          uint32_t((dos->captured.size() + cluster - 1) / cluster);
+      r.bx = uint16_t(used < r.bx ? r.bx - used : 0);
+    }
     r.cx = d->bytes_per_sector;
     r.dx = d->clusters;
     return true;

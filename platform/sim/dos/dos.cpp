@@ -166,6 +166,23 @@ bool Dos::service(Machine &m, Regs &r) {
     r.ax = 0x0006; // invalid handle
     r.cf = true;
     return true;
+  case 0x42: // move the file pointer: of standard output as a file, by 0
+    if (r.bx != 1 || !redirected || !output_drive || r.cx || r.dx || r.al() > 2)
+      return false;
+    r.ax = uint16_t(captured.size());
+    r.dx = uint16_t(captured.size() >> 16);
+    r.cf = false;
+    return true;
+  case 0x44: // IOCTL: device information of handle BX
+    if (r.al() != 0x00 || r.bx > 2)
+      return false;
+    // A file: bit 7 clear, bits 0-5 its drive (0 = A). The console: a
+    // device (bit 7), standard input and output (bits 0, 1), binary.
+    r.dx = r.bx == 1 && redirected && output_drive
+               ? uint16_t(output_drive - 'A')
+               : 0x80D3;
+    r.cf = false;
+    return true;
   case 0x4C:
     m.terminate(r.al());
   default:

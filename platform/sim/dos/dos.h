@@ -21,6 +21,10 @@ public:
   uint16_t psp = 0x1000;    // segment the program is loaded at
   bool redirected = false;  // standard output goes to `captured`
   std::string captured;
+  // With redirected: the drive letter of the file standard output is
+  // (its clusters come off that drive's free space as it grows), or 0 for
+  // a device. IOCTL 4400h on handle 1 says which.
+  char output_drive = 0;
 
   // Writes one character to standard output.
   void stdout_char(Machine &m, uint8_t c);
