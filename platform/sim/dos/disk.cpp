@@ -36,7 +36,11 @@
 //                        diskette taken out). Free space (AH=36h) and
 //                        media information meet a critical error "not
 //                        ready" (INT 24h, Retry and Fail allowed): Fail
-//                        gives AX = FFFFh and carry with AX = 0053h
+//                        gives AX = FFFFh and carry with AX =
+//                        not_ready_error
+//   not_ready_error      0x0053  what the media call fails with there
+//                        (MS-DOS: 0053h, failed at the critical error;
+//                        FreeDOS: 0005h)
 #include "platform/sim/dos/disk.h"
 
 #include <algorithm>
@@ -105,6 +109,7 @@ Drive read_drive(Table &t) {
   }
   d.media_error = t.u16("media_error", 0);
   d.ready = t.flag("ready", true);
+  d.not_ready_error = t.u16("not_ready_error", d.not_ready_error);
   return d;
 }
 
@@ -248,7 +253,7 @@ bool DiskDrives::service(Machine &m, Regs &r) {
     }
     const Drive *d = by_number(r.bl());
     if (d && !ready(m, *d, 0)) { // the boot sector
-      r.ax = 0x0053;             // failed at the critical error
+      r.ax = d->not_ready_error; // failed at the critical error
       r.cf = true;
       return true;
     }

@@ -20,9 +20,10 @@ struct Drive {
   std::array<uint8_t, 11> label{};      // blank-filled
   std::array<uint8_t, 8> file_system{}; // blank-filled
   uint32_t serial = 0;
-  std::vector<uint8_t> directory; // without drive and leading backslash
-  uint16_t media_error = 0;       // non-zero: media information fails
-  bool ready = true;              // false: no disk in the drive
+  std::vector<uint8_t> directory;    // without drive and leading backslash
+  uint16_t media_error = 0;          // non-zero: media information fails
+  bool ready = true;                 // false: no disk in the drive
+  uint16_t not_ready_error = 0x0053; // the media call's error then
 };
 
 // DOS disk services (INT 21h): boot drive (AX=3305h), current drive (19h,
