@@ -79,6 +79,14 @@ int RunCapture() {
   // A drive that is not ready fails DOS's call instead of asking the user
   // (the capture of a machine started from a diskette taken out).
   installhandlers(Fault);
+  // Ctrl-C still stops the capture: vector 23h back to the one DOS keeps
+  // in the PSP (the program's own, which goes on, is for KORVANE.COM).
+  CALLREGS v;
+  ClearRegs(v);
+  v.ax = 0x2523;
+  v.dx = peek(codeseg(), 0x0E);
+  v.ds = peek(codeseg(), 0x10);
+  intcall(0x21, &v);
   // Stage by stage, each on the disk before the next one's questions.
   // The disk stage asks the rest before it writes (CountOwnFile).
   for (byte s = 0; s < kStages; ++s) {
