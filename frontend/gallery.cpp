@@ -41,12 +41,7 @@ const int kMaxContinued = 2;
 // Thumbnails at half size: the text stays readable.
 const int kThumbFactor = 2;
 
-const char kContinue[] = "Press <Page Down> to continue.";
 const char kWindowsPrompt[] = "Press <I> to ignore";
-
-bool waits_for_page_down(const sim::Snapshot &s) {
-  return s.raw(23, 49, 30) == kContinue;
-}
 
 bool shows(const sim::Snapshot &s, const char *text) {
   for (int r = 1; r <= sim::Snapshot::kRows; ++r)
@@ -89,6 +84,10 @@ MachineWalk walk_machine(const std::string &profile, bool builtin) {
   MachineWalk w;
   w.label = profile_label(profile);
   w.description = p.reader().str("description", "");
+  w.from = builtin || !profile_is_file(profile)
+               ? "the built-in profile " + profile
+               : "the file " + profile;
+  w.below_386 = below_386(p);
   std::unique_ptr<sim::Machine> m =
       sim::build_machine(p, sim::TimeMode::Virtual);
   sim::RunOptions opts;
