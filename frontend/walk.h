@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/core/profile.h"
 #include "platform/sim/harness/screen.h"
 
 namespace frontend {
@@ -27,8 +28,9 @@ struct MachineWalk {
   std::string label, description;
   // "the built-in profile NAME" or "the file PATH".
   std::string from;
-  // Its processor is below a 386 (see below_386).
+  // Its processor is below a 386 (see below_386), and its group.
   bool below_386 = false;
+  sim::ProfileGroup group = sim::ProfileGroup::Scenario;
   std::string problem;   // why the walk did not end at the quit prompt
   sim::Snapshot warning; // the start-up warning
   // The Windows warning, on machines where Windows runs.
