@@ -1017,8 +1017,7 @@ int Terminal::run() {
     std::fprintf(stderr,
                  "korvane-sim: the terminal is %dx%d; it needs at least "
                  "80x25%s\n",
-                 w, h,
-                 asked ? " (asked to grow, it did not: make it larger)" : "");
+                 w, h, asked ? " (asked, did not grow)" : "");
     return 2;
   }
   keep_leave_sequence();
