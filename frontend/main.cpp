@@ -33,7 +33,7 @@ const char kUsage[] =
     "\n"
     "  --profile NAME|FILE  machine profile: a built-in name or a TOML file\n"
     "                       (default: the built-in 'default')\n"
-    "  --list-profiles      list the built-in profiles and exit\n"
+    "  --list-profiles      list the built-in profiles by group and exit\n"
     "  --headless           run without a terminal, driven by --keys\n"
     "  --keys SCRIPT        key script, e.g. "
     "C,wait:1500,Down,F1,hold:Down:2000,Y\n"

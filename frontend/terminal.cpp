@@ -829,8 +829,10 @@ struct OwnDescription {
 
 OwnDescription own_description(const char *term) {
   OwnDescription d;
-  char tmpl[] = "/tmp/korvane-terminfo-XXXXXX";
-  if (!mkdtemp(tmpl))
+  const char *tmp = std::getenv("TMPDIR");
+  std::string tmpl =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/korvane-terminfo-XXXXXX";
+  if (!mkdtemp(&tmpl[0]))
     return d;
   const std::string dir = tmpl, src = dir + "/own.src";
   auto give_up = [&]() {
