@@ -100,6 +100,16 @@ def main():
             resets == [b";" + b";".join(b"%d" % i for i in range(16, 32))],
             resets)
 
+    # Ended by SIGTERM: the same entries put back.
+    s = Session(sim, 25, 80, environment("xterm-256color"))
+    s.read_until(WARNING)
+    os.kill(s.pid, signal.SIGTERM)
+    t.check("palette, SIGTERM: exits 143", s.finish() == 143)
+    resets = [r for n, r in OSC.findall(s.out) if n == b"104"]
+    t.check("palette, SIGTERM: only those put back",
+            resets == [b";" + b";".join(b"%d" % i for i in range(16, 32))],
+            resets)
+
     # Direct colour: exact colours, the palette never touched.
     for how, term, colorterm in [("COLORTERM=truecolor", "xterm-256color",
                                   "truecolor"),
