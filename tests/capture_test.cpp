@@ -40,10 +40,12 @@ std::string CaptureOf(const std::string &profile) {
 }
 
 // Every menu entry, both Ports screens, the help and the quit prompt, as
-// the DOSBox end-to-end "quit" scenario walks them.
+// the DOSBox end-to-end "quit" scenario walks them, and the Software page's
+// further screen where it has one (elsewhere Page Down does nothing).
 const char kWalk[] =
-    "wait:500,C,wait:1250,Down,Down,Down,Down,Down,PgDn,Down,Down,Down,Down,"
-    "Down,Down,N,Up,Up,Up,Up,Up,Up,PgDn,Up,Up,Up,Up,Up,F1,F10,N,F10,Y";
+    "wait:500,C,wait:1250,Down,PgDn,Down,Down,Down,Down,PgDn,Down,Down,Down,"
+    "Down,Down,Down,N,Up,Up,Up,Up,Up,Up,PgDn,Up,Up,Up,Up,PgDn,Up,F1,F10,N,"
+    "F10,Y";
 
 // Under Windows the program asks whether to go on after C: I ignores it.
 sim::RunResult Walk(sim::Machine &m, bool windows) {

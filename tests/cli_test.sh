@@ -246,7 +246,9 @@ if command -v tmux >/dev/null; then
 
   # Quick taps of one key are a keystroke each; a held key (the terminal's
   # auto-repeat: a pause, then presses at a steady fast rate) moves once,
-  # then at the program's pace, and stops when the repeats stop.
+  # then at the program's pace, and stops when the repeats stop. The Ports
+  # page (the sixth entry) waits for Page Down: the taps beyond it do
+  # nothing.
   entries=(Hardware Software Memory Video Disk Ports IRQ CMOS Help About Network Quit)
   caption() { $t capture-pane -p -t k | sed -n 2p | grep -o '\[[A-Za-z]*\]' | tail -1 | tr -d '[]'; }
   moves() { # entry name -> its index
@@ -266,8 +268,10 @@ if command -v tmux >/dev/null; then
       $t send-keys -t k Down
       sleep "$1"
     done
+    want=$2
+    [ "$want" -gt 5 ] && want=5
     # (taps are taken one at a time, at the program's pace)
-    [ "${case%% *}" = hold ] || wait_for "\[${entries[$2]}\]" 5
+    [ "${case%% *}" = hold ] || wait_for "\[${entries[$want]}\]" 5
     sleep 1
     got=$(moves "$(caption)")
     if [ "${case%% *}" = hold ]; then
@@ -276,7 +280,9 @@ if command -v tmux >/dev/null; then
       sleep 1
       check "terminal: a held key stops with its repeats" test "$(moves "$(caption)")" = "$got"
     else
-      check "terminal: $2 taps $1 s apart move $2 entries (moved ${got:-?})" test "$got" = "$2"
+      check "terminal: $2 taps $1 s apart move $want entries (moved ${got:-?})" test "$got" = "$want"
+      [ "$2" -gt 5 ] && check "terminal: the Ports page still waits for Page Down" \
+        sh -c "$t capture-pane -p -t k | grep -q 'Press <Page Down> to continue.'"
     fi
     $t kill-session -t k
   done

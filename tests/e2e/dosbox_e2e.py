@@ -404,6 +404,10 @@ def run_scenario(args, sc):
     """Failures of one scenario (a list of texts) and what it printed."""
     t0 = time.monotonic()
     emulator, name = sc["emulator"], sc["name"]
+    # A scenario of several emulators may run on them at once: each has
+    # folders of its own.
+    if len(sc["emulators"]) > 1:
+        name += "-" + emulator
     be = backend(emulator)
     notes, failures = [], []
     profile = sc["profile"] or DEFAULT_PROFILE[emulator]

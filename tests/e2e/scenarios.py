@@ -38,9 +38,9 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # Down from Hardware through all twelve entries to the quit prompt, and Up
-# back to Hardware. The Ports entry's page may wait for Page Down between
-# its two screens: PgDn there continues it (where the page does not wait,
-# PgDn is a key without effect in the main loop).
+# back to Hardware. The Ports entry's page waits for Page Down between its
+# two screens, and no other key acts there: PgDn continues it (where no
+# page waits, PgDn is a key without effect in the main loop).
 DOWNS = ",".join(["Down"] * 5 + ["PgDn"] + ["Down"] * 6)
 UPS = ",".join(["Up"] * 6 + ["PgDn"] + ["Up"] * 5)
 # Every menu entry and back (both Ports screens), and quit.
@@ -57,14 +57,21 @@ SCENARIOS = [
               "F10,Y", code=0,
          timings=[(2, 3, 1250, 1600)]),  # the About page stays 1250 ms
     dict(name="terminate", keys="wait:500,T", code=1),
-    # Holding Down runs through the menu to the quit prompt: the keyboard's
-    # repeats go past a page that waits for Page Down as past any other.
-    # PgDn and Down do nothing at the prompt. (The repeats run through
-    # the twelve entries in under 2 s: 5 s leave room for an emulator
-    # that runs behind the wall clock on a busy machine.)
+    # Holding Down runs through the menu to the Ports page, whose Page Down
+    # prompt stops it: the repeats do nothing there. After PgDn, held Down
+    # runs on to the quit prompt, where Down does nothing. (The repeats run
+    # through the menu in under 2 s: 5 s leave room for an emulator that
+    # runs behind the wall clock on a busy machine.)
     dict(name="hold",
          keys="wait:500,C,wait:1250,hold:Down:5000,PgDn,hold:Down:3000,Y",
          code=0),
+    # At the Ports page's Page Down prompt the menu keys, F1 and F10 do
+    # nothing, held or pressed; PgDn shows the second screen, and from there
+    # the menu works again.
+    dict(name="ports-wait",
+         keys="wait:500,C,wait:1250," + ",".join(["Down"] * 5)
+              + ",Down,Up,F1,F10,hold:Down:1500,hold:Up:1500,PgDn,Down,F10,Y",
+         code=0, capture=True, emulators=("dosbox", "dosbox-x")),
     # The Memory page without DOSBox's XMS driver, and without its EMS
     # manager (and so without VCPI).
     dict(name="memory-noxms", keys="wait:500,C,wait:1250,Down,Down,F10,Y",
