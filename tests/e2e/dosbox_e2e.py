@@ -386,7 +386,7 @@ def put_files(args, sc, folder):
             else:
                 f.truncate(data)
     if sc["dist"]:
-        shutil.copy(args.dist_image, os.path.join(folder, "KORVANE.IMG"))
+        shutil.copy(args.dist_image, os.path.join(folder, "KORV144.IMG"))
 
 
 def make_dist(args):
@@ -397,7 +397,7 @@ def make_dist(args):
     out = os.path.join(args.work, "dist")
     subprocess.run([os.path.join(HERE, "..", "..", "scripts", "dist"), build,
                     out], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(out, "KORVANE.IMG")
+    return os.path.join(out, "KORV144.IMG")
 
 
 def run_scenario(args, sc):

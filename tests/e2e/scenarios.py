@@ -23,8 +23,8 @@ an emulator. Fields (only name, keys and code are needed):
              masked on every screen of the scenario
   files:     {name: size} files of zeros made in the scenario's folder,
              or {name: bytes} files of those bytes
-  dist:      the diskette image scripts/dist makes (KORVANE.IMG) is put
-             in the scenario's folder
+  dist:      the 1.44 MB diskette image scripts/dist makes (KORV144.IMG)
+             is put in the scenario's folder
   xfail:     why it fails until a known fault is mended: it runs, and is
              reported as expected to fail, but does not fail the run
   expect_text: [(row, text)]: with no simulated run to compare against,
@@ -160,7 +160,7 @@ SCENARIOS = [
          profile="dosbox-floppy-a", dist=True,
          mask=[(8, 47, 78), (9, 47, 78), (10, 47, 78), (11, 47, 78),
                (12, 47, 78)],
-         commands=['imgmount a "{folder}/KORVANE.IMG" -t floppy'],
+         commands=['imgmount a "{folder}/KORV144.IMG" -t floppy'],
          run="A:\nKORVANE.COM\nC:"),
     # A hard disk image as drive 2 changes DOSBox's CMOS (type 47 in the
     # low nibble of 12h, the geometry from 1Bh on); Up from Hardware
