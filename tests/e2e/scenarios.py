@@ -27,8 +27,9 @@ an emulator. Fields (only name, keys and code are needed):
              is put in the scenario's folder
   xfail:     why it fails until a known fault is mended: it runs, and is
              reported as expected to fail, but does not fail the run
-  expect_text: [(row, text)]: with no simulated run to compare against,
-             the end screen must show text at row (1-based)
+  expect_text: [(row, text)] or [(row, column, text)]: with no simulated
+             run to compare against, the end screen must show text in row,
+             or from column on (1-based)
   probe:     False: no PROBE.COM before and after the program (it needs a
              386), so no check of the machine state it leaves
 """
@@ -193,6 +194,15 @@ SCENARIOS = [
     dict(name="capture-cdrom", keys=WALK, code=0, capture=True,
          same_as="dosbox-cdrom", commands=[MOUNT_CD]),
 
+    # A capture is in DOS's lines: under TYPE its last line starts at the
+    # first column, after the blank line before it. (DOSBox's console also
+    # starts a new line at a bare LF, so every capture's bytes are checked
+    # for CR LF and the release's header as well.)
+    dict(name="capture-type", keys="wait:1500", code=0, capture=True,
+         probe=False, commands=['mount d "{folder}-capture"'],
+         run="D:\nTYPE CAPTURE.TOM\nC:",
+         expect_text=[(23, 1, " " * 80), (24, 1, "# End of the capture. ")]),
+
     # --- DOSBox 0.74's machine matrix: capture, replay, every page --------
     # (svga_s3, the default machine, is capture-default above.)
     dict(name="matrix-ega", keys=WALK, code=0, capture=True, machine="ega"),
@@ -242,7 +252,7 @@ SCENARIOS = [
     for cpu in ("8086", "286")
 ] + [
     dict(name="x-cpu-" + cpu, keys="wait:500,C,wait:1250,F10,Y", code=0,
-         capture=True, emulators=("dosbox-x",),
+         capture=True,
          conf="[cpu]\ncputype=%s\n" % cpu)
     for cpu in ("386", "486", "pentium")
 ] + [
