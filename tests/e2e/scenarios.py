@@ -202,6 +202,13 @@ SCENARIOS = [
          probe=False, commands=['mount d "{folder}-capture"'],
          run="D:\nTYPE CAPTURE.TOM\nC:",
          expect_text=[(23, 1, " " * 80), (24, 1, "# End of the capture. ")]),
+    # While its output goes to a file, KCAPTURE names each stage on the
+    # screen (standard error) as it starts.
+    dict(name="capture-progress", keys="wait:1500", code=0, capture=True,
+         probe=False, commands=['mount d "{folder}-capture"'],
+         run="D:\nKCAPTURE > AGAIN.TOM\nC:",
+         expect_text=[(1, 1, "Capturing: BIOS DOS mouse drivers memory ports "
+                             "disk CMOS network done ")]),
 
     # --- DOSBox 0.74's machine matrix: capture, replay, every page --------
     # (svga_s3, the default machine, is capture-default above.)
