@@ -102,6 +102,9 @@ def check_image(t, img, size, geometry, want, tmp):
     t.check("%s: diskette geometry" % name, got == geometry, got)
     t.check("%s: FAT12" % name, data[54:62] == b"FAT12   ", data[54:62])
     t.check("%s: boot sector signature" % name, data[510:512] == b"\x55\xaa")
+    # (booted by mistake, it says so and waits, not a reboot loop)
+    t.check("%s: boot sector says it is no system diskette" % name,
+            b"This is not a bootable disk" in data[:512])
     env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
     ls = subprocess.run(["mdir", "-b", "-i", img, "::/"], capture_output=True,
                         text=True, env=env)
