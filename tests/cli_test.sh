@@ -320,13 +320,14 @@ if command -v tmux >/dev/null; then
   done
 
   # The README's own command for a capture, word for word, from a folder
-  # laid out as the project's root, with the file named as on DOS.
+  # laid out as the project's root, with the file named and its lines
+  # ended as on DOS.
   readme_cmd=$(awk '/with the file copied over:/ { on = 1; next }
     on && /^    [^ ]/ { sub(/^    /, ""); print; exit }' "$root/README.md")
-  check "README: the capture command found" test "$readme_cmd" = "build/korvane-sim --profile MYPC.TOM"
+  check "README: the capture command found" test "$readme_cmd" = "build/korvane-sim --profile MACHINE.TOM"
   mkdir -p "$tmp/root/build"
   ln -s "$sim" "$tmp/root/build/korvane-sim"
-  printf 'inherit = "default"\n[bios]\ndate = "07/04/96"\n' >"$tmp/root/MYPC.TOM"
+  printf 'inherit = "default"\r\n[bios]\r\ndate = "07/04/96"\r\n' >"$tmp/root/MACHINE.TOM"
   $t new-session -d -s k -x 100 -y 30 "cd '$tmp/root' && TERM=xterm-256color $readme_cmd; echo exit=\$?; sleep 30"
   wait_for "Press <C> to continue"
   $t send-keys -t k c
