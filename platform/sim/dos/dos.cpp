@@ -167,19 +167,20 @@ bool Dos::service(Machine &m, Regs &r) {
     r.cf = true;
     return true;
   case 0x42: // move the file pointer: of standard output as a file, by 0
-    if (r.bx != 1 || !redirected || !output_drive || r.cx || r.dx || r.al() > 2)
+    if (r.bx != 1 || !redirected || r.cx || r.dx || r.al() > 2)
       return false;
     r.ax = uint16_t(captured.size());
     r.dx = uint16_t(captured.size() >> 16);
     r.cf = false;
     return true;
-  case 0x44: // IOCTL: device information of handle BX
-    if (r.al() != 0x00 || r.bx > 2)
+  case 0x44: // IOCTL: the device information of the standard handles
+    if (r.al() != 0 || r.bx > 2)
       return false;
-    // A file: bit 7 clear, bits 0-5 its drive (0 = A). The console: a
-    // device (bit 7), standard input and output (bits 0, 1), binary.
-    r.dx = r.bx == 1 && redirected && output_drive
-               ? uint16_t(output_drive - 'A')
+    // A disk file when redirected (bit 7 clear, bits 0-5 its drive, 0 =
+    // A: output_drive, else Z, which no profile's DOS describes), else the
+    // console (a character device, standard input and output).
+    r.dx = r.bx == 1 && redirected
+               ? uint16_t((output_drive ? output_drive : 'Z') - 'A')
                : 0x80D3;
     r.cf = false;
     return true;

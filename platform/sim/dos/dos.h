@@ -9,8 +9,9 @@ namespace sim {
 
 // The DOS kernel services the console and the shell use: character and
 // handle output (to the screen, or to a capture when standard output is
-// redirected), the keyboard buffer flush, date and time, Ctrl-Break
-// checking and the end of the program.
+// redirected) and the standard handles' device information, the keyboard
+// buffer flush, date and time, Ctrl-Break checking and the end of the
+// program.
 class Dos : public Device {
 public:
   const char *section() const override { return "dos"; }
@@ -21,9 +22,9 @@ public:
   uint16_t psp = 0x1000;    // segment the program is loaded at
   bool redirected = false;  // standard output goes to `captured`
   std::string captured;
-  // With redirected: the drive letter of the file standard output is
-  // (its clusters come off that drive's free space as it grows), or 0 for
-  // a device. IOCTL 4400h on handle 1 says which.
+  // With redirected: the drive letter of the file standard output is,
+  // whose clusters come off that drive's free space as it grows; 0: a
+  // file elsewhere (IOCTL 4400h on handle 1 says drive Z).
   char output_drive = 0;
 
   // Writes one character to standard output.
