@@ -330,16 +330,19 @@ void reset(bool virtual_time) {
 
 } // namespace
 
-// The built-in machines as a JSON array of {name, description}.
+// The built-in machines as a JSON array of {name, description, group (its
+// title), below386}.
 const char *web_machines() {
   if (g_machines.empty()) {
     g_machines = "[";
-    for (const std::string &n : sim::Profile::builtin_names()) {
-      const std::string desc = sim::Profile::builtin_description(n);
+    for (const sim::BuiltinEntry &e : sim::Profile::builtin_entries()) {
       if (g_machines.size() > 1)
         g_machines += ",";
-      g_machines += "{\"name\":" + json_string(n) +
-                    ",\"description\":" + json_string(desc) + "}";
+      g_machines +=
+          "{\"name\":" + json_string(e.name) +
+          ",\"description\":" + json_string(e.description) +
+          ",\"group\":" + json_string(sim::profile_group_title(e.group)) +
+          ",\"below386\":" + (e.below_386 ? "true" : "false") + "}";
     }
     g_machines += "]";
   }

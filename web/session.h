@@ -28,7 +28,8 @@ void web_became_idle();
 uint64_t web_wall_us();
 
 // --- called by the page ------------------------------------------------
-// The built-in machines as a JSON array of {name, description}.
+// The built-in machines as a JSON array of {name, description, group
+// (the title of its group), below386 (KORVANE.COM needs a 386)}.
 KORVANE_WEB_EXPORT const char *web_machines();
 // Builds the machine of a built-in profile (builtin) or of a profile's
 // text (len bytes) named name, in virtual or real time; 0, or 1 with the

@@ -65,7 +65,10 @@ FILES = [
     ("BAD.toml", "[bios]\nmodel = 0xFE\ndate = \n", None),
     ("BAD2.toml", "[bios]\nmodel = 0x1FE\n", None),
     ("MYPC.TOM", "[bogus]\nx = 1\n", None),
+    ("EMPTY.TOM", "", None),
     ("MYPC.TOM", None, SHORT),  # ibm-pcjr's text
+    # Ended by DOS's end-of-file mark, as COPY CON writes it.
+    ("COPYCON.TOM", "\x1a", SHORT),
 ]
 GOOD_FILE = os.path.join(os.path.dirname(TESTS), "profiles", "ibm-pcjr.toml")
 
@@ -200,6 +203,35 @@ def check_run(t, name, run, want, code):
                 "state %s, exit code %s" % (last["state"], last["exit"]))
 
 
+def page_checks(sim, site, tmp):
+    """What the driver's checks of the page as visitors use it need: files
+    to open and what korvane-sim makes for the downloads."""
+    bad = os.path.join(tmp, "BROKEN.TOM")
+    with open(bad, "w") as f:
+        f.write("[bios]\nmodel = \n")
+    good = os.path.join(tmp, "MYXT.TOM")
+    shutil.copy(GOOD_FILE, good)
+    # 2 GB that take no room: the page must refuse it by its size.
+    huge = os.path.join(tmp, "HUGE.TOM")
+    with open(huge, "wb") as f:
+        f.truncate(2 << 30)
+    downloads = os.path.join(tmp, "downloads")
+    os.mkdir(downloads)
+    reports = {}
+    for fmt in ("text", "md", "html"):
+        reports[fmt] = os.path.join(tmp, "report." + fmt)
+        subprocess.run([sim, "--report", "--profile", "default", "--format",
+                        fmt, "--output", reports[fmt]], check=True)
+    # The start-up warning, where the page's PNG is taken.
+    png = os.path.join(tmp, "warning.png")
+    subprocess.run([sim, "--profile", "default", "--headless", "--keys",
+                    "wait:500", "--format", "png", "--output", png],
+                   check=True)
+    return dict(bad_file=bad, good_file=good, huge_file=huge,
+                download_dir=downloads, reports=reports, png=png, site=site,
+                descriptions=list_profiles(sim))
+
+
 def list_profiles(sim):
     out = subprocess.run([sim, "--list-profiles"], capture_output=True,
                          text=True, check=True).stdout
@@ -241,8 +273,11 @@ def main():
             if text is None:
                 with open(GOOD_FILE) as f:
                     text = f.read()
+            elif text == "\x1a":
+                with open(GOOD_FILE) as f:
+                    text = f.read().replace("\n", "\r\n") + text
             path = os.path.join(tmp, name)
-            with open(path, "w") as f:
+            with open(path, "w", newline="") as f:
                 f.write(text)
             run = dict(file=dict(name=name, text=text))
             if keys:
@@ -259,7 +294,8 @@ def main():
 
         server = Server(site)
         url = server.url + "index.html"
-        job = dict(url=url, browser=find_browser(), settle_ms=SETTLE_MS, runs=runs)
+        job = dict(url=url, browser=find_browser(), settle_ms=SETTLE_MS,
+                   runs=runs, checks=page_checks(sim, site, tmp))
         try:
             p = subprocess.run(["node", os.path.join(HERE, "driver.js")],
                                input=json.dumps(job), capture_output=True,
@@ -296,6 +332,8 @@ def main():
                 check_run(t, name, run, want, code)
                 continue
             line = want.stderr.strip()
+            if line.startswith("korvane-sim: "):
+                line = line[len("korvane-sim: "):]
             start = run.get("start") or {}
             error = start.get("error") or ""
             t.check("%s: refused with the loader's error" % name,
@@ -304,6 +342,8 @@ def main():
                     "browser %r, korvane-sim %r" % (start, line))
             t.check("%s: the error shown on the page" % name,
                     run.get("shown"), run.get("error"))
+        for name, ok, detail in result.get("checks", []):
+            t.check(name, ok, detail)
     wasm = os.path.join(site, "korvane.wasm")
     if t.failures and os.path.exists(wasm) and \
             os.path.getmtime(wasm) < os.path.getmtime(sim):

@@ -490,7 +490,10 @@ std::vector<BuiltinEntry> Profile::builtin_entries() {
     BuiltinEntry e;
     e.name = n;
     try {
-      Table root = builtin(n).reader();
+      // The reader refers to the profile's table: the profile must outlive
+      // it.
+      const Profile p = builtin(n);
+      Table root = p.reader();
       e.description = root.str("description", "");
       parse_profile_group(root.str("group", "scenario"), e.group);
       e.below_386 = processor_below_386(root.str("processor", ""));
