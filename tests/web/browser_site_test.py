@@ -13,9 +13,15 @@ screens side by side. A few built-in machines, started by name, take the
 end-to-end run's walk through all twelve menu entries; one run is in real
 time, keys typed on the browser's keyboard as a person does (see REAL),
 and once more pressed on the page's on-screen keys.
-Profiles opened from disk: a bad one gives the loader's one-line error,
-the same as korvane-sim --profile FILE prints, shown on the page too; a
-good one runs. Also: the machine picker lists every built-in profile with
+Profiles opened from disk: a bad one (an empty one among them) gives the
+loader's one-line error, the same as korvane-sim --profile FILE prints
+without its program name, shown on the page too; a good one runs, and so
+does one ending in DOS's end-of-file mark. Then the page as visitors use
+it (driver.js, pageChecks): focus after a failed load, keyboard layouts,
+phones, a file and a key while loading, bad machine names, a 2 GB file,
+the picker, links, history, the live region, the end screen, the
+downloads against korvane-sim's report and PNG, the page opened as a
+file. Also: the machine picker lists every built-in profile with
 its description, no request leaves the page's origin, no uncaught error.
 
 Exit status 0 passed, 1 failed, 77 skipped: no emscripten to build the
@@ -311,9 +317,10 @@ def main():
                        result.get("error")):
             print("%d failed" % t.failures)
             return 1
-        print("browser: %s; %d screens read" % (
+        print("browser: %s; %d screens read, %d checks of the page" % (
             result["version"], sum(len(r.get("screens", []))
-                                   for r in result["runs"])))
+                                   for r in result["runs"]),
+            len(result.get("checks", []))))
 
         want = list_profiles(sim)
         got = {m.get("name"): m.get("description")

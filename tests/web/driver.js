@@ -458,6 +458,8 @@ async function pageChecks(browser, job, result) {
     });
     check("the picker groups the machines: historic PCs, emulators, test scenarios", grouped.length === 0, grouped);
     await page.focus("#machine");
+    check("with the picker focused, the screen says to click it to type",
+      await page.$eval("#type-here", (e) => !e.hidden && e.getBoundingClientRect().height > 0));
     const before = await page.title();
     for (let i = 0; i < 3; ++i) await page.keyboard.press("ArrowDown");
     await sleepMs(300);
