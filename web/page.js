@@ -833,14 +833,17 @@
     return;
   }
   // Links to what lies beside the site when it is there (the gallery
-  // korvane-sim --gallery build-web/gallery makes).
-  fetch('../gallery/index.html', { method: 'HEAD' }).then((r) => {
-    if (!r.ok) return;
-    const a = document.createElement('a');
-    a.href = '../gallery/index.html';
-    a.textContent = 'The gallery of every page on every machine.';
-    $('more-links').append(a);
-  }).catch(() => {});
+  // korvane-sim --gallery build-web/gallery makes), asked once the first
+  // screen is up.
+  function linkGallery() {
+    fetch('../gallery/index.html', { method: 'HEAD' }).then((r) => {
+      if (!r.ok) return;
+      const a = document.createElement('a');
+      a.href = '../gallery/index.html';
+      a.textContent = 'The gallery of every page on every machine.';
+      $('more-links').append(a);
+    }).catch(() => {});
+  }
   KorvaneModule({
     korvaneSleep: sleep,
     korvaneDrawn: drawn,
@@ -928,6 +931,7 @@
     } else {
       firstStart = pick(h.machine || 'default', 'address', h.page);
     }
+    firstStart.then(() => setTimeout(linkGallery, 1000));
   }).catch((e) => {
     $('loading').hidden = true;
     showError('The simulated PC could not be loaded: ' + (e && e.message ? e.message : e));

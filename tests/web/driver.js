@@ -439,6 +439,16 @@ async function pageChecks(browser, job, result) {
     await upload(page, c.good_file);
     check("a 2 GB file: the next good file loads", await started(page) &&
       (await page.title()).startsWith(path.basename(c.good_file)), await bodyText(page));
+    // Your own machine picked again after a built-in one.
+    await page.select("#machine", "clone-xt-mda");
+    await until(page, () => document.title.startsWith("clone-xt-mda "));
+    await page.select("#machine", "");
+    await until(page, (t) => document.title.startsWith(t), path.basename(c.good_file));
+    await rest(page);
+    check("your own machine picked again runs your file",
+      (await page.title()).startsWith(path.basename(c.good_file)) &&
+      (await page.evaluate(() => document.getElementById("description").textContent)).includes(
+        path.basename(c.good_file)), await page.title());
     await page.close();
   });
 
