@@ -486,6 +486,10 @@ async function pageChecks(browser, job, result) {
     await page.goBack();
     await until(page, (t) => document.title.startsWith(t), "default ");
     check("Back returns to the machine before", (await page.title()).startsWith("default "), await page.title());
+    await page.click("#fullscreen");
+    const full = await until(page, () => document.fullscreenElement === document.getElementById("view"), null, 3000);
+    check("Full screen shows the screen and its keys alone", full);
+    if (full) await page.evaluate(() => document.exitFullscreen());
     check("a favicon of the page's own", (await page.$eval("link[rel=icon]", (l) => l.href)).startsWith("data:image/svg"));
     await page.close();
   });
