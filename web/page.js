@@ -552,6 +552,16 @@
     $('keys').hidden = true;
     $('ended').hidden = true;
     $('loading').hidden = true;
+    let none = select.querySelector('option[value="-"]');
+    if (!none) {
+      none = document.createElement('option');
+      none.value = '-';
+      none.disabled = true;
+      none.textContent = 'Pick a machine';
+      select.prepend(none);
+    }
+    select.value = '-';
+    describe();
     setTitle('');
     announce(text);
     return { ok: false, error: text };
@@ -815,6 +825,11 @@
   }
   document.querySelectorAll('[data-report]').forEach((b) =>
     b.addEventListener('click', () => downloadReport(b.dataset.report, b)));
+  // The menu closes once used, or on a click elsewhere.
+  document.addEventListener('click', (e) => {
+    const d = $('downloads');
+    if (d.open && (!d.contains(e.target) || e.target.closest('.menu button'))) d.open = false;
+  });
   // The screen as korvane-sim --format png writes it: the very pixels of
   // frontend::render, which the source canvas holds.
   $('png').addEventListener('click', () => {
