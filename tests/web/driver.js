@@ -537,6 +537,7 @@ async function pageChecks(browser, job, result) {
     await page.click("#png");
     const png = await got("default.png");
     for (const f of ["text", "md", "html"]) {
+      await page.click("#downloads summary"); // the menu closed after the last
       await page.click(`[data-report="${f}"]`);
       const ext = { text: "txt", md: "md", html: "html" }[f];
       const file = await got("default-report." + ext);
