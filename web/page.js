@@ -36,6 +36,9 @@
 //                              for a key 300 ms of the machine's time with no
 //                              change on the screen or the keyboard (at once
 //                              when it has ended)
+//   started()               -> the Promise of the start the page made by
+//                              itself (the address, a file opened while it
+//                              loaded)
 (function () {
   'use strict';
 
@@ -577,6 +580,7 @@
     } else {
       d.textContent = own ? 'Your own machine: ' + own : '';
     }
+    select.title = d.textContent; // where the line is hidden (a phone on its side)
   }
   // Walks the running machine to the menu's page slug, as a visitor would:
   // past the warnings (C, I), Page Down where a page asks, else Down.
