@@ -54,7 +54,8 @@
 
   let M = null; // the module
   let api = null;
-  let machines = [];
+  let names = []; // the built-in machines' names
+  let machines = []; // and the whole list (listMachines)
   let pages = []; // the menu's pages: [{name, slug}]
   let maxFileBytes = 1 << 20; // the loader's limit, read from the module
   let virtualTime = false;
@@ -522,9 +523,8 @@
   // Starts the built-in machine name: from the picker (a new history
   // entry), the address (none), or refuses a name no machine has.
   function pick(name, how, page, focus) {
-    const known = machines.find((m) => m.name === name);
-    if (!known) {
-      const like = machines.find((m) => m.name.toLowerCase() === String(name).toLowerCase());
+    if (!names.includes(name)) {
+      const like = names.find((n) => n.toLowerCase() === String(name).toLowerCase());
       select.value = current && current.name ? current.name : '';
       return Promise.resolve(unknownMachine(name, like));
     }
@@ -546,8 +546,8 @@
     e.textContent = text + (like ? ' Did you mean ' : ' Pick one from the list of machines.');
     if (like) {
       const a = document.createElement('a');
-      a.href = hashOf(like.name);
-      a.textContent = like.name;
+      a.href = hashOf(like);
+      a.textContent = like;
       e.append(a, '?');
     }
     e.hidden = false;
@@ -844,6 +844,34 @@
     source.toBlob((blob) => blob && save(blob, name), 'image/png');
   });
 
+  // The picker: the built-in machines under their groups' titles, before
+  // "Your own" when there is one. Once.
+  function listMachines() {
+    if (machines.length) return;
+    machines = JSON.parse(M.UTF8ToString(api.machines()));
+    const loading = $('loading-machines');
+    if (loading) loading.remove();
+    const own = select.querySelector('optgroup[data-own]');
+    const groups = new Map();
+    for (const m of machines) {
+      if (!groups.has(m.group)) {
+        const g = document.createElement('optgroup');
+        g.label = m.group;
+        groups.set(m.group, g);
+        select.insertBefore(g, own);
+      }
+      const o = document.createElement('option');
+      o.value = m.name;
+      o.textContent = m.name + (m.below386 ? ' (below a 386)' : '');
+      o.title = m.description;
+      groups.get(m.group).appendChild(o);
+    }
+    select.disabled = false;
+    if (current) select.value = current.file === undefined ? current.name : '';
+    else if (select.querySelector('option[value="-"]')) select.value = '-';
+    describe(current && current.file);
+  }
+
   // ------------------------------------------------------------ start-up
   if (location.protocol === 'file:') {
     $('loading').hidden = true;
@@ -873,6 +901,7 @@
     M = mod;
     api = {
       machines: M.cwrap('web_machines', 'number', []),
+      names: M.cwrap('web_machine_names', 'number', []),
       pages: M.cwrap('web_pages', 'number', []),
       maxBytes: M.cwrap('web_max_profile_bytes', 'number', []),
       load: M.cwrap('web_load', 'number', ['number', 'number', 'number', 'number', 'number']),
@@ -890,34 +919,18 @@
       cells: M.cwrap('web_cells', 'number', []),
       text: M.cwrap('web_text', 'number', []),
     };
-    machines = JSON.parse(M.UTF8ToString(api.machines()));
+    names = JSON.parse(M.UTF8ToString(api.names()));
     pages = JSON.parse(M.UTF8ToString(api.pages()));
     maxFileBytes = api.maxBytes();
-    select.textContent = '';
-    const groups = new Map();
-    for (const m of machines) {
-      if (!groups.has(m.group)) {
-        const g = document.createElement('optgroup');
-        g.label = m.group;
-        groups.set(m.group, g);
-        select.appendChild(g);
-      }
-      const o = document.createElement('option');
-      o.value = m.name;
-      o.textContent = m.name + (m.below386 ? ' (below a 386)' : '');
-      o.title = m.description;
-      groups.get(m.group).appendChild(o);
-    }
-    select.disabled = false;
     window.korvaneTest = {
-      machines: () => machines.map((m) => ({
+      machines: () => listMachines() || machines.map((m) => ({
         name: m.name, description: m.description, group: m.group, below386: m.below386,
       })),
       virtualTime: (on) => {
         virtualTime = !!on;
       },
       start: (name) => {
-        if (!machines.some((m) => m.name === name))
+        if (!names.includes(name))
           return start({ name }); // the loader's own error
         select.value = name;
         describe();
@@ -950,6 +963,9 @@
     } else {
       firstStart = pick(h.machine || 'default', 'address', h.page);
     }
+    // The picker's whole list reads every profile: once the first screen
+    // is up.
+    firstStart.then(() => setTimeout(listMachines, 0));
     firstStart.then(() => setTimeout(linkGallery, 1000));
   }).catch((e) => {
     $('loading').hidden = true;

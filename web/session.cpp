@@ -349,6 +349,18 @@ const char *web_machines() {
   return g_machines.c_str();
 }
 
+// The built-in machines' names as a JSON array: quick, read no profile.
+const char *web_machine_names() {
+  static std::string names;
+  if (names.empty()) {
+    names = "[";
+    for (const std::string &n : sim::Profile::builtin_names())
+      names += (names.size() > 1 ? "," : "") + json_string(n);
+    names += "]";
+  }
+  return names.c_str();
+}
+
 // Builds the machine of a built-in profile (builtin) or of a profile's
 // text (len bytes) named name; 0, or 1 with the reason in web_error().
 int web_load(int builtin, const char *name, const char *text, int len,

@@ -31,6 +31,8 @@ uint64_t web_wall_us();
 // The built-in machines as a JSON array of {name, description, group
 // (the title of its group), below386 (KORVANE.COM needs a 386)}.
 KORVANE_WEB_EXPORT const char *web_machines();
+// Their names alone (web_machines reads every profile; this none).
+KORVANE_WEB_EXPORT const char *web_machine_names();
 // Builds the machine of a built-in profile (builtin) or of a profile's
 // text (len bytes) named name, in virtual or real time; 0, or 1 with the
 // loader's error in web_error() (the terminal's line without the
