@@ -148,9 +148,12 @@ enum { kStages = 9 };
 void AskStage(CAPTURE &c, byte stage);
 void WriteStage(const CAPTURE &c, byte stage, CaptureSink sink, void *ctx);
 
-// The whole capture program: every stage written to standard output, a
-// line on standard error when the profile could not be written whole.
-// Returns the exit code (0, or 1 for a profile not written whole).
+// The whole capture program: every stage written to standard output in
+// CR LF lines, the stages named on standard error as they start (unless
+// standard output is the screen), a line on standard error when the
+// profile could not be written whole. KCAPTURE /? prints how to use it
+// instead. Returns the exit code (0; 1 for a profile not written whole; 2
+// for a command line other than /?).
 int RunCapture();
 
 #endif

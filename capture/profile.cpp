@@ -9,6 +9,7 @@
 #include "console/bytes.h"
 #include "console/cp437.h"
 #include "console/format.h"
+#include "console/version.h"
 #include "platform/sim/core/defaults.h"
 
 namespace {
@@ -168,10 +169,10 @@ void Memory(word seg, word off, const byte *p, word n, const char *note) {
 
 // ---------------------------------------------------------------------
 void Header(const CAPTURE &c) {
-  P("# Captured by KCAPTURE on %04u-%02u-%02u %02u:%02u:%02u from the machine "
-    "it ran on:\n# what System Korvane's pages ask of it (ROM marks, BIOS "
-    "data area, DOS, drivers,\n# ports, CMOS). Run it with: korvane-sim "
-    "--profile FILE\n",
+  P("# Captured by KCAPTURE " KORVANE_RELEASE " on %04u-%02u-%02u "
+    "%02u:%02u:%02u from the machine it\n# ran on: what System Korvane's "
+    "pages ask of it (ROM marks, BIOS data area,\n# DOS, drivers, ports, "
+    "CMOS). Run it with: korvane-sim --profile FILE\n",
     c.year, c.month, c.day, c.hour, c.minute, c.second);
   P("description = \"Captured %04u-%02u-%02u: BIOS ", c.year, c.month, c.day);
   for (byte i = 0; i < 8; ++i) {

@@ -6,7 +6,7 @@
 #include "console/format.h"
 #include "console/machine.h"
 
-byte chr, at, Muted;
+byte chr, at;
 
 namespace {
 
@@ -167,8 +167,6 @@ void GetChAttr(byte x, byte y) {
 }
 
 void SetChAttr(byte x, byte y, byte ch, byte attrib, word count) {
-  if (Muted)
-    return;
   SetXYPosT(x, y);
   CALLREGS c;
   bios_video(c, (word)(0x0900 | ch), cell_attr(attrib), count);
@@ -210,8 +208,6 @@ void _Center(byte X1, byte X2, byte y, const char *s) {
 }
 
 void cprintf(const char *fmt, ...) {
-  if (Muted)
-    return;
   init_attr();
   Out o;
   bios_get_cursor(&o.col, &o.row);

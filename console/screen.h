@@ -31,10 +31,6 @@ void StdOut(const char *s);
 // also does it on first use.
 void InitConsole();
 
-// While set, cprintf and SetChAttr write nothing: the rest of a page
-// that the user has left goes on unseen.
-extern byte Muted;
-
 void cprintf(const char *fmt, ...);
 void textcolor(byte colour);
 void textbackground(byte colour);

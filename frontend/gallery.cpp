@@ -1,6 +1,8 @@
 // The walk through every page of a machine, and the gallery: every page of
 // every built-in machine as PNG pictures and HTML twins, with an
-// index.html of thumbnails (machines in rows, pages in columns).
+// index.html of thumbnails (machines in rows grouped as the profiles say,
+// a machine index above them; pages in columns from Hardware on, the
+// warnings after them), each twin linking back to its machine's row.
 //
 // Each machine is walked down its menu with one key script: a moment at
 // the start-up warning, C and I (past it and, where Windows runs, the
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -41,12 +44,7 @@ const int kMaxContinued = 2;
 // Thumbnails at half size: the text stays readable.
 const int kThumbFactor = 2;
 
-const char kContinue[] = "Press <Page Down> to continue.";
 const char kWindowsPrompt[] = "Press <I> to ignore";
-
-bool waits_for_page_down(const sim::Snapshot &s) {
-  return s.raw(23, 49, 30) == kContinue;
-}
 
 bool shows(const sim::Snapshot &s, const char *text) {
   for (int r = 1; r <= sim::Snapshot::kRows; ++r)
@@ -89,6 +87,11 @@ MachineWalk walk_machine(const std::string &profile, bool builtin) {
   MachineWalk w;
   w.label = profile_label(profile);
   w.description = p.reader().str("description", "");
+  w.from = builtin || !profile_is_file(profile)
+               ? "the built-in profile " + profile
+               : "the file " + profile;
+  w.below_386 = below_386(p);
+  sim::parse_profile_group(p.reader().str("group", "scenario"), w.group);
   std::unique_ptr<sim::Machine> m =
       sim::build_machine(p, sim::TimeMode::Virtual);
   sim::RunOptions opts;
@@ -124,10 +127,13 @@ namespace {
 
 // A column of the table: the warnings (entry -1: start-up, -2: Windows)
 // or a page's screen.
+// Pages come first, in menu order, the warnings after them: the gallery
+// opens on the Hardware column.
 struct Column {
   int entry, screen;
+  int order() const { return entry < 0 ? kMenuEntryCount - entry : entry; }
   bool operator<(const Column &o) const {
-    return entry != o.entry ? entry < o.entry : screen < o.screen;
+    return entry != o.entry ? order() < o.order() : screen < o.screen;
   }
 };
 
@@ -156,6 +162,8 @@ std::string column_slug(const Column &c) {
 // One machine: a row of the table.
 struct Row {
   std::string name, description, problem;
+  sim::ProfileGroup group = sim::ProfileGroup::Scenario;
+  bool below_386 = false;
   std::map<Column, sim::Snapshot> shots;
   std::map<Column, std::string> files; // column -> file name part
   bool live = false; // a built-in machine the browser site can run
@@ -166,6 +174,8 @@ Row row_of(const MachineWalk &w) {
   row.name = w.label;
   row.description = w.description;
   row.problem = w.problem;
+  row.group = w.group;
+  row.below_386 = w.below_386;
   row.shots[{-2, 0}] = w.warning;
   if (w.windows)
     row.shots[{-1, 0}] = w.windows_warning;
@@ -197,13 +207,34 @@ bool looks_the_same(const sim::Snapshot &a, const sim::Snapshot &b) {
 }
 
 bool write_shot(const std::string &dir, const std::string &base,
-                const std::string &title, const sim::Snapshot &s,
-                std::string *err) {
+                const std::string &title, const std::string &back,
+                const sim::Snapshot &s, std::string *err) {
   Image im = render(s);
   return write_png(dir + "/" + base + ".png", im, err) &&
          write_png(dir + "/" + base + "-small.png", shrink(im, kThumbFactor),
                    err) &&
-         write_file(dir + "/" + base + ".html", screen_html(s, title), err);
+         write_file(dir + "/" + base + ".html", screen_html(s, title, back),
+                    err);
+}
+
+// The anchor of a machine's row: its name, characters other than
+// letters, digits, '-' and '_' as '_'.
+std::string row_anchor(const std::string &name) {
+  std::string a = "machine-" + name;
+  for (char &c : a)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+      c = '_';
+  return a;
+}
+
+const sim::ProfileGroup kGroups[] = {sim::ProfileGroup::Historic,
+                                     sim::ProfileGroup::Emulator,
+                                     sim::ProfileGroup::Scenario};
+
+const char *group_anchor(sim::ProfileGroup g) {
+  return g == sim::ProfileGroup::Historic   ? "group-historic"
+         : g == sim::ProfileGroup::Emulator ? "group-emulator"
+                                            : "group-scenario";
 }
 
 std::string thumbnail(const std::string &base, const std::string &alt,
@@ -211,8 +242,11 @@ std::string thumbnail(const std::string &base, const std::string &alt,
   std::string b = html_escape(base), a = html_escape(alt);
   const int w = sim::Snapshot::kCols * 8 / kThumbFactor,
             h = sim::Snapshot::kRows * (s.mode == 7 ? 14 : 16) / kThumbFactor;
+  // The full picture is twice the thumbnail's size: sharp on a screen
+  // of two device pixels to the CSS pixel.
   return "<a href=\"" + b + ".html\"><img src=\"" + b +
-         "-small.png\" width=\"" + std::to_string(w) + "\" height=\"" +
+         "-small.png\" srcset=\"" + b + "-small.png 1x, " + b +
+         ".png 2x\" width=\"" + std::to_string(w) + "\" height=\"" +
          std::to_string(h) + "\" alt=\"" + a + "\" title=\"" + a +
          " (the screen as text)\"></a><a class=\"png\" href=\"" + b +
          ".png\">PNG</a>";
@@ -241,7 +275,16 @@ std::string index_html(const std::vector<Row> &machines,
       "th.machine b { display: block; font-family: monospace; }\n"
       "td img { display: block; }\n"
       "a.png { font-size: small; color: #555; }\n"
-      "section.shared div { display: inline-block; margin: 0 12px 12px 0; }\n";
+      "section.shared div { display: inline-block; margin: 0 12px 12px 0; }\n"
+      "nav p { margin: 0.2em 0; }\n"
+      "nav a { margin-right: 0.8em; font-family: monospace; }\n"
+      "nav b a { margin-right: 0; font-family: sans-serif; }\n"
+      "tbody tr { scroll-margin-top: 2.5em; }\n"
+      "tr.group th { text-align: left; background: #d0d8e8; font-size: "
+      "1.1em; }\n"
+      "tr.group th span { position: sticky; left: 4px; }\n"
+      "th.machine em.cpu { display: block; margin-top: 4px; font-size: "
+      "small; color: #803000; }\n";
   for (const Row &m : machines)
     if (m.live) {
       h += "th.machine a.live { display: block; margin-top: 4px; }\n";
@@ -252,37 +295,63 @@ std::string index_html(const std::vector<Row> &machines,
        "<p>Every page of the program on each machine profile of korvane-sim. "
        "A thumbnail opens the screen as text (selectable, in the same "
        "colours); PNG the full picture. Pages that look the same on every "
-       "machine are shown once, below the table.</p>\n"
-       "<table>\n<thead><tr><th class=\"machine\">Machine</th>";
+       "machine are shown once, below the table.</p>\n";
+  // The machine index: each group's machines, linked to their rows.
+  h += "<nav>\n";
+  for (sim::ProfileGroup g : kGroups) {
+    std::string links;
+    for (const Row &m : machines)
+      if (m.group == g)
+        links += "<a href=\"#" + html_escape(row_anchor(m.name)) + "\">" +
+                 html_escape(m.name) + "</a>";
+    if (!links.empty())
+      h += "<p><b><a href=\"#" + std::string(group_anchor(g)) + "\">" +
+           profile_group_title(g) + "</a>:</b> " + links + "</p>\n";
+  }
+  if (!shared.empty())
+    h += "<p><a href=\"#shared\">The same on every machine</a></p>\n";
+  h += "</nav>\n<table>\n<thead><tr><th class=\"machine\">Machine</th>";
   for (const Column &c : columns)
     h += "<th>" + html_escape(column_name(c)) + "</th>";
   h += "</tr></thead>\n<tbody>\n";
-  for (const Row &m : machines) {
-    h += "<tr><th class=\"machine\"><b>" + html_escape(m.name) + "</b>" +
-         html_escape(m.description);
-    if (!m.problem.empty())
-      h += "<br><em>" + html_escape(m.problem) + "</em>";
-    if (m.live)
-      h += "<a class=\"live\" href=\"" + std::string(kSiteFromGallery) +
-           "#machine=" + html_escape(m.name) +
-           "\" title=\"This machine in the browser, keys and all\">Run it "
-           "live</a>";
-    h += "</th>";
-    for (const Column &c : columns) {
-      auto it = m.files.find(c);
-      if (it == m.files.end())
-        h += "<td></td>";
-      else
-        h += "<td>" +
-             thumbnail(it->second, m.name + ": " + column_name(c),
-                       m.shots.at(c)) +
-             "</td>";
+  for (sim::ProfileGroup g : kGroups)
+    for (const Row &m : machines) {
+      if (m.group != g)
+        continue;
+      if (&m == &*std::find_if(machines.begin(), machines.end(),
+                               [g](const Row &r) { return r.group == g; }))
+        h += "<tr class=\"group\" id=\"" + std::string(group_anchor(g)) +
+             "\"><th colspan=\"" + std::to_string(columns.size() + 1) +
+             "\"><span>" + profile_group_title(g) + "</span></th></tr>\n";
+      h += "<tr id=\"" + html_escape(row_anchor(m.name)) +
+           "\"><th class=\"machine\"><b>" + html_escape(m.name) + "</b>" +
+           html_escape(m.description);
+      if (m.below_386)
+        h += "<em class=\"cpu\">" + html_escape(kBelow386) + "</em>";
+      if (!m.problem.empty())
+        h += "<br><em>" + html_escape(m.problem) + "</em>";
+      if (m.live)
+        h += "<a class=\"live\" href=\"" + std::string(kSiteFromGallery) +
+             "#machine=" + html_escape(m.name) +
+             "\" title=\"This machine in the browser, keys and all\">Run it "
+             "live</a>";
+      h += "</th>";
+      for (const Column &c : columns) {
+        auto it = m.files.find(c);
+        if (it == m.files.end())
+          h += "<td></td>";
+        else
+          h += "<td>" +
+               thumbnail(it->second, m.name + ": " + column_name(c),
+                         m.shots.at(c)) +
+               "</td>";
+      }
+      h += "</tr>\n";
     }
-    h += "</tr>\n";
-  }
   h += "</tbody>\n</table>\n";
   if (!shared.empty()) {
-    h += "<section class=\"shared\">\n<h2>The same on every machine</h2>\n";
+    h += "<section class=\"shared\" id=\"shared\">\n<h2>The same on every "
+         "machine</h2>\n";
     for (const Column &c : shared) {
       h += "<div><h3>" + html_escape(column_name(c)) + "</h3>" +
            thumbnail(machines.front().files.at(c),
@@ -359,7 +428,9 @@ int run_gallery(const std::string &dir, const std::string &profile) {
       std::string title = "System Korvane on " +
                           (once ? std::string("every machine") : m.name) +
                           ": " + column_name(s.first);
-      if (!write_shot(dir, base, title, s.second, &err)) {
+      const std::string back =
+          "index.html#" + (once ? std::string("shared") : row_anchor(m.name));
+      if (!write_shot(dir, base, title, back, s.second, &err)) {
         std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
         return 2;
       }

@@ -8,10 +8,12 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "frontend/options.h"
 #include "frontend/picture.h"
 #include "frontend/walk.h"
+#include "korvane_commit.h"
 #include "platform/sim/core/device.h"
 #include "platform/sim/core/profile.h"
 #include "platform/sim/core/text_forms.h"
@@ -19,6 +21,9 @@
 #include "platform/sim/harness/run.h"
 
 namespace {
+
+// The build, as --version and the reports name it.
+const char kMadeBy[] = "korvane-sim 0.9.8e (commit " KORVANE_COMMIT ")";
 
 const uint64_t kMaxLimitMs = 7ull * 24 * 3600 * 1000; // a week of virtual time
 
@@ -28,7 +33,7 @@ const char kUsage[] =
     "\n"
     "  --profile NAME|FILE  machine profile: a built-in name or a TOML file\n"
     "                       (default: the built-in 'default')\n"
-    "  --list-profiles      list the built-in profiles and exit\n"
+    "  --list-profiles      list the built-in profiles by group and exit\n"
     "  --headless           run without a terminal, driven by --keys\n"
     "  --keys SCRIPT        key script, e.g. "
     "C,wait:1500,Down,F1,hold:Down:2000,Y\n"
@@ -40,9 +45,12 @@ const char kUsage[] =
     "                       shot-end.png)\n"
     "  --gallery DIR        every page of every built-in profile (or of\n"
     "                       --profile) as pictures, with DIR/index.html\n"
-    "  --report             every page of the machine (--profile) in one\n"
-    "                       file: --format text (default), md or html, to\n"
-    "                       --output or standard output\n"
+    "  --report             the pages of the machine (--profile) in one\n"
+    "                       file: --format text (default), md, bbcode or\n"
+    "                       html, to --output or standard output\n"
+    "  --pages LIST         the report's pages by menu name, e.g.\n"
+    "                       hardware,memory (default: all but Help and\n"
+    "                       About)\n"
     "  --press-ms N         how long a key of the script is held (100; 1 to\n"
     "                       86400000, as are hold:KEY:MS steps)\n"
     "  --settle-ms N        pause after a key's release (400)\n"
@@ -56,13 +64,21 @@ const char kUsage[] =
     "\n"
     "In the terminal: cursor keys, F1, F10, Page Down and letters reach the\n"
     "program as scan codes; Ctrl-C, SIGTERM and SIGHUP end the simulation.\n"
-    "Exit codes: the program's (0 after a confirmed quit, 1 after T at the\n"
-    "warning); 2 for a bad profile, option, key script or output path;\n"
+    "Exit codes: the program's (0 after a confirmed quit, 1 after T or A at\n"
+    "a warning); 2 for a bad profile, option, key script or output path;\n"
     "headless, 3 when the run hits its time limit and\n"
     "4 when the key script runs out while the program still waits for keys\n"
     "(for a picture only when the script's last key is Y, T or A);\n"
     "in the terminal, 130 after Ctrl-C and 128 + the signal's number after\n"
     "SIGTERM or SIGHUP.\n";
+
+// A name the user gave, fit for an error line: control bytes as '?'.
+std::string printable(std::string s) {
+  for (char &c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      c = '?';
+  return s;
+}
 
 // The last step of a script that answers the program's own way out: Y at
 // the quit prompt, T or A at a warning.
@@ -96,11 +112,44 @@ uint64_t number(const char *opt, const char *v, uint64_t lo, uint64_t hi) {
   return n;
 }
 
+// The built-in profiles under their group titles, each with its
+// description; a machine below a 386 is marked with a star.
+void list_profiles() {
+  const std::vector<sim::BuiltinEntry> entries =
+      sim::Profile::builtin_entries();
+  size_t width = 0;
+  bool marked = false;
+  for (const sim::BuiltinEntry &e : entries) {
+    width = std::max(width, e.name.size());
+    marked = marked || e.below_386;
+  }
+  bool first = true;
+  for (sim::ProfileGroup g :
+       {sim::ProfileGroup::Historic, sim::ProfileGroup::Emulator,
+        sim::ProfileGroup::Scenario}) {
+    bool title = false;
+    for (const sim::BuiltinEntry &e : entries) {
+      if (e.group != g)
+        continue;
+      if (!title) {
+        std::printf("%s%s:\n", first ? "" : "\n", sim::profile_group_title(g));
+        title = true;
+        first = false;
+      }
+      std::printf("  %-*s %s %s\n", int(width), e.name.c_str(),
+                  e.below_386 ? "*" : " ", e.description.c_str());
+    }
+  }
+  if (marked)
+    std::printf("\n* KORVANE.COM needs a 386; korvane-sim shows what its "
+                "pages read on these machines.\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   std::string profile = "default", keys, format = "text", stdout_file;
-  std::string output, gallery;
+  std::string output, gallery, pages;
   bool headless = false, profile_given = false, report = false;
   bool stdout_given = false;
   sim::RunOptions opts;
@@ -124,16 +173,10 @@ int main(int argc, char **argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (a == "--version") {
-      std::printf("korvane-sim %s (System Korvane 0.9.8e)\n", KORVANE_VERSION);
+      std::printf("%s\n", kMadeBy);
       return 0;
     } else if (a == "--list-profiles") {
-      size_t width = 0;
-      for (const std::string &n : sim::Profile::builtin_names())
-        width = std::max(width, n.size());
-      for (const std::string &n : sim::Profile::builtin_names()) {
-        const std::string desc = sim::Profile::builtin_description(n);
-        std::printf("%-*s  %s\n", int(width), n.c_str(), desc.c_str());
-      }
+      list_profiles();
       return 0;
     } else if (a == "--profile") {
       profile = value();
@@ -147,10 +190,10 @@ int main(int argc, char **argv) {
     } else if (a == "--format") {
       format = value();
       if (format != "text" && format != "cells" && format != "both" &&
-          format != "png" && format != "html" && format != "md") {
-        std::fprintf(
-            stderr,
-            "korvane-sim: --format is text, cells, both, png, html or md\n");
+          format != "png" && format != "html" && format != "md" &&
+          format != "bbcode") {
+        std::fprintf(stderr, "korvane-sim: --format is text, cells, both, "
+                             "png, html, md or bbcode\n");
         return 2;
       }
     } else if (a == "--press-ms") {
@@ -169,6 +212,8 @@ int main(int argc, char **argv) {
       gallery = value();
     } else if (a == "--report") {
       report = true;
+    } else if (a == "--pages") {
+      pages = value();
     } else if (a == "--stdout") {
       stdout_file = value();
       stdout_given = true;
@@ -196,8 +241,17 @@ int main(int argc, char **argv) {
   };
   if (!gallery.empty() && refuse("--gallery", {"--profile"}))
     return 2;
-  if (report && refuse("--report", {"--profile", "--format", "--output"}))
+  if (report &&
+      refuse("--report", {"--profile", "--format", "--output", "--pages"}))
     return 2;
+  if (given.count("--pages") && pages.empty()) {
+    std::fprintf(stderr, "korvane-sim: --pages needs a list of pages\n");
+    return 2;
+  }
+  if (given.count("--pages") && !report) {
+    std::fprintf(stderr, "korvane-sim: --pages needs --report\n");
+    return 2;
+  }
   if (!keys.empty() && !headless) {
     std::fprintf(stderr, "korvane-sim: --keys needs --headless\n");
     return 2;
@@ -217,8 +271,24 @@ int main(int argc, char **argv) {
   if (!gallery.empty())
     return frontend::run_gallery(gallery, profile_given ? profile : "");
   if (report) {
-    if (format != "text" && format != "md" && format != "html") {
-      std::fprintf(stderr, "korvane-sim: --report is text, md or html\n");
+    if (format != "text" && format != "md" && format != "html" &&
+        format != "bbcode") {
+      std::fprintf(stderr,
+                   "korvane-sim: --report is text, md, bbcode or html\n");
+      return 2;
+    }
+    frontend::ReportOptions ro;
+    ro.format = format;
+    ro.output = output;
+    ro.made_by = kMadeBy;
+    std::string bad;
+    ro.pages = frontend::report_pages(pages, &bad);
+    if (ro.pages.empty()) {
+      std::fprintf(stderr,
+                   "korvane-sim: --pages: '%s' is no page (hardware, "
+                   "software, memory, video, disk, ports, irq, cmos, help, "
+                   "about, network)\n",
+                   printable(bad).c_str());
       return 2;
     }
     if (!output.empty()) {
@@ -228,10 +298,11 @@ int main(int argc, char **argv) {
         return 2;
       }
     }
-    return frontend::run_report(profile, format, output);
+    return frontend::run_report(profile, ro);
   }
-  if (format == "md") {
-    std::fprintf(stderr, "korvane-sim: --format md needs --report\n");
+  if (format == "md" || format == "bbcode") {
+    std::fprintf(stderr, "korvane-sim: --format %s needs --report\n",
+                 format.c_str());
     return 2;
   }
   const bool picture = format == "png" || format == "html";
@@ -257,8 +328,10 @@ int main(int argc, char **argv) {
   }
 
   std::unique_ptr<sim::Machine> m;
+  bool below_386 = false;
   try {
     sim::Profile p = frontend::load_profile(profile);
+    below_386 = frontend::below_386(p);
     m = sim::build_machine(p, headless ? sim::TimeMode::Virtual
                                        : sim::TimeMode::Real);
   } catch (const sim::ProfileError &e) {
@@ -320,6 +393,10 @@ int main(int argc, char **argv) {
       break;
     }
   } else {
+    // Said before the terminal program takes the screen, so that it
+    // stands above the shell's prompt again when the program ends.
+    if (below_386)
+      std::fprintf(stderr, "korvane-sim: %s\n", frontend::kBelow386);
     code = frontend::run_terminal(*m);
   }
   if (stdout_given) {

@@ -262,15 +262,22 @@ const char kScreenStyle[] =
     ".u { text-decoration: underline; }\n"
     ".cursor { box-shadow: inset 0 -3px currentColor; }\n";
 
-std::string screen_html(const sim::Snapshot &s, const std::string &title) {
+std::string screen_html(const sim::Snapshot &s, const std::string &title,
+                        const std::string &back) {
   std::string h =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>";
   h += html_escape(title);
   h += "</title>\n<style>\n"
        "body { margin: 0; padding: 8px; background: #202020; }\n";
+  if (!back.empty())
+    h += "p.back { margin: 0 0 8px; font-family: sans-serif; }\n"
+         "p.back a { color: #aac; }\n";
   h += kScreenStyle;
   h += "</style>\n</head>\n<body>\n";
+  if (!back.empty())
+    h += "<p class=\"back\"><a href=\"" + html_escape(back) +
+         "\">Back to the gallery</a></p>\n";
   h += screen_pre(s);
   h += "\n</body>\n</html>\n";
   return h;

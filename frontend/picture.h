@@ -70,8 +70,10 @@ bool write_png(const std::string &path, const Image &im, std::string *err);
 std::string html_escape(const std::string &text);
 
 // One self-contained HTML page showing the screen in the same colours as
-// selectable, monospaced text; its text is the screen's text.
-std::string screen_html(const sim::Snapshot &s, const std::string &title);
+// selectable, monospaced text; its text is the screen's text. With back,
+// a link above the screen leads there (the gallery's row of the machine).
+std::string screen_html(const sim::Snapshot &s, const std::string &title,
+                        const std::string &back = "");
 // The screen's <pre> block alone, and the style rules it needs.
 std::string screen_pre(const sim::Snapshot &s);
 extern const char kScreenStyle[];

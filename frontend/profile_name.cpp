@@ -48,6 +48,21 @@ sim::Profile load_profile(const std::string &name) {
                           "(--list-profiles names those)");
 }
 
+bool profile_is_file(const std::string &name) {
+  struct stat st;
+  const bool exists = stat(name.c_str(), &st) == 0;
+  if ((exists && !S_ISDIR(st.st_mode)) || name.find('/') != std::string::npos)
+    return true;
+  return !is_builtin(name);
+}
+
+const char kBelow386[] =
+    "KORVANE.COM needs a 386; this shows what its pages read on this machine.";
+
+bool below_386(const sim::Profile &p) {
+  return sim::processor_below_386(p.reader().str("processor", ""));
+}
+
 std::string profile_label(const std::string &name) {
   std::string label = name;
   size_t slash = label.find_last_of('/');

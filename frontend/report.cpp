@@ -1,22 +1,31 @@
-// A report of a whole machine: every page of the walk, every further
-// screen included, in menu order, as plain text, Markdown or one HTML page.
+// A report of a whole machine: the pages of the walk (every page but Help
+// and About, or those --pages names), each page's further screens under
+// its one heading, in menu order, as plain text, Markdown, BBCode or one
+// HTML page. It says when it was made, by which build and from which
+// profile; the Page Down prompt and the blank rows above it are left out.
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <iostream>
 
 #include "frontend/options.h"
 #include "frontend/picture.h"
 #include "frontend/walk.h"
 #include "platform/sim/core/profile.h"
+#include "platform/sim/core/text_forms.h"
 
 namespace frontend {
 
 namespace {
 
+const char kContinue[] = "Press <Page Down> to continue.";
+
 // The panel's interior (columns 16-79, rows 3-23) as text, trailing blanks
-// and trailing empty lines cut.
+// and trailing empty lines cut, the Page Down prompt left out.
 std::string panel_text(const sim::Snapshot &s) {
   std::string out, pending;
-  for (int r = 3; r <= 23; ++r) {
+  const int last = waits_for_page_down(s) ? 22 : 23;
+  for (int r = 3; r <= last; ++r) {
     std::string line;
     size_t keep = 0;
     for (int c = 16; c <= 79; ++c) {
@@ -35,6 +44,19 @@ std::string panel_text(const sim::Snapshot &s) {
   return out;
 }
 
+// The screen without its Page Down prompt: the prompt's cells blank in the
+// colour of the cell before it.
+sim::Snapshot without_prompt(const sim::Snapshot &s) {
+  sim::Snapshot out = s;
+  if (!waits_for_page_down(s))
+    return out;
+  const int row = 23 - 1, first = 49 - 1;
+  const uint8_t attr = out.cells[row][first - 1].attr;
+  for (int c = first; c < first + int(sizeof kContinue) - 1; ++c)
+    out.cells[row][c] = sim::Cell{0x20, attr};
+  return out;
+}
+
 // The clock at the right of the status bar, as the profile sets it.
 std::string clock_of(const sim::Snapshot &s) {
   std::string t = s.line(25);
@@ -49,61 +71,122 @@ std::string clock_of(const sim::Snapshot &s) {
   return t;
 }
 
-std::string heading(const PageScreen &p, int screens) {
-  std::string h = kMenuEntries[p.entry].name;
-  if (screens > 1)
-    h += " (screen " + std::to_string(p.screen + 1) + " of " +
-         std::to_string(screens) + ")";
-  return h;
-}
+// One page of the report: its menu entry and its screens in order.
+struct Page {
+  int entry;
+  std::vector<const sim::Snapshot *> screens;
+};
 
-// The pages the report shows: every entry but Quit, which only asks.
-std::vector<const PageScreen *> pages(const MachineWalk &w,
-                                      std::vector<int> *screens) {
-  std::vector<const PageScreen *> out;
-  for (const PageScreen &p : w.screens)
-    if (std::string(kMenuEntries[p.entry].slug) != "quit")
-      out.push_back(&p);
-  for (const PageScreen *p : out) {
-    int n = 0;
-    for (const PageScreen *q : out)
-      n += q->entry == p->entry;
-    screens->push_back(n);
+std::vector<Page> pages(const MachineWalk &w, const std::vector<int> &entries) {
+  std::vector<Page> out;
+  for (int e : entries) {
+    Page p{e, {}};
+    for (const PageScreen &s : w.screens)
+      if (s.entry == e)
+        p.screens.push_back(&s.shot);
+    if (!p.screens.empty())
+      out.push_back(p);
   }
   return out;
+}
+
+std::string page_text(const Page &p) {
+  std::string t;
+  for (const sim::Snapshot *s : p.screens)
+    t += panel_text(*s);
+  return t;
 }
 
 std::string machine_line(const MachineWalk &w) {
   return w.label + (w.description.empty() ? "" : ": " + w.description);
 }
 
-std::string text_report(const MachineWalk &w, bool markdown) {
-  std::vector<int> n;
-  std::vector<const PageScreen *> ps = pages(w, &n);
-  std::string clock = ps.empty() ? "" : clock_of(ps.front()->shot);
-  std::string t;
-  if (markdown) {
-    t = "# System Korvane 0.9.8e on " + machine_line(w) + "\n\n";
-    if (!clock.empty())
-      t += "Clock: " + clock + "\n\n";
-  } else {
-    t = "System Korvane 0.9.8e on " + machine_line(w) + "\n";
-    if (!clock.empty())
-      t += "Clock: " + clock + "\n";
-  }
-  for (size_t i = 0; i < ps.size(); ++i) {
-    std::string h = heading(*ps[i], n[i]);
+// When the report was made: now, or SOURCE_DATE_EPOCH where it is set (a
+// reproducible build's time), in UTC.
+std::string made_on() {
+  std::time_t now = std::time(nullptr);
+  uint64_t epoch = 0;
+  if (const char *e = std::getenv("SOURCE_DATE_EPOCH"))
+    if (sim::parse_count(e, uint64_t(1) << 40, &epoch))
+      now = std::time_t(epoch);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S UTC", &tm);
+  return buf;
+}
+
+// The lines under the title: the processor note, when, by what, from
+// what, and the machine's clock.
+std::vector<std::string> about_lines(const MachineWalk &w,
+                                     const std::vector<Page> &ps,
+                                     const std::string &made_by) {
+  std::vector<std::string> l;
+  if (w.below_386)
+    l.push_back(kBelow386);
+  l.push_back("Made on: " + made_on());
+  l.push_back("Made by: " + made_by);
+  l.push_back("From: " + w.from);
+  const std::string clock =
+      ps.empty() ? "" : clock_of(*ps.front().screens.front());
+  if (!clock.empty())
+    l.push_back("Clock: " + clock);
+  return l;
+}
+
+std::string text_report(const MachineWalk &w, const std::vector<Page> &ps,
+                        const std::string &made_by, bool markdown) {
+  std::string t = (markdown ? "# " : "") +
+                  std::string("System Korvane 0.9.8e on ") + machine_line(w) +
+                  "\n";
+  if (markdown)
+    t += "\n";
+  for (const std::string &l : about_lines(w, ps, made_by))
+    t += l + (markdown ? "  \n" : "\n");
+  for (const Page &p : ps) {
+    const std::string h = kMenuEntries[p.entry].name;
     if (markdown)
-      t += "## " + h + "\n\n```\n" + panel_text(ps[i]->shot) + "```\n\n";
+      t += "\n## " + h + "\n\n```\n" + page_text(p) + "```\n";
     else
-      t += "\n[" + h + "]\n" + panel_text(ps[i]->shot);
+      t += "\n[" + h + "]\n" + page_text(p);
   }
   return t;
 }
 
-std::string html_report(const MachineWalk &w) {
-  std::vector<int> n;
-  std::vector<const PageScreen *> ps = pages(w, &n);
+// Text for BBCode. Outside a [code] block brackets would open tags, so
+// they become their full-width forms; inside one only a closing tag ends
+// the block, so "[/" does. Control bytes become U+FFFD.
+std::string bbcode_escape(const std::string &text, bool in_code) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool closing = i + 1 < text.size() && text[i + 1] == '/';
+    if (c == '[' && (!in_code || closing))
+      out += "\xEF\xBC\xBB"; // U+FF3B
+    else if (c == ']' && !in_code)
+      out += "\xEF\xBC\xBD"; // U+FF3D
+    else if ((c < 0x20 && c != '\n') || c == 0x7F)
+      out += "\xEF\xBF\xBD";
+    else
+      out += char(c);
+  }
+  return out;
+}
+
+std::string bbcode_report(const MachineWalk &w, const std::vector<Page> &ps,
+                          const std::string &made_by) {
+  std::string t = "[b]System Korvane 0.9.8e on " +
+                  bbcode_escape(machine_line(w), false) + "[/b]\n";
+  for (const std::string &l : about_lines(w, ps, made_by))
+    t += bbcode_escape(l, false) + "\n";
+  for (const Page &p : ps)
+    t += "\n[b]" + std::string(kMenuEntries[p.entry].name) + "[/b]\n[code]\n" +
+         bbcode_escape(page_text(p), true) + "[/code]\n";
+  return t;
+}
+
+std::string html_report(const MachineWalk &w, const std::vector<Page> &ps,
+                        const std::string &made_by) {
   std::string title = "System Korvane 0.9.8e on " + w.label;
   std::string h =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -112,27 +195,87 @@ std::string html_report(const MachineWalk &w) {
       "</title>\n<style>\n"
       "body { margin: 0; padding: 8px 16px; background: #202020; color: "
       "#ddd; font-family: sans-serif; }\n"
-      "h2 { font-size: 1.1em; margin: 1.2em 0 0.4em; }\n";
+      "h2 { font-size: 1.1em; margin: 1.2em 0 0.4em; }\n"
+      "section pre { display: block; width: max-content; margin-bottom: "
+      "4px; }\n";
   h += kScreenStyle;
-  h += "</style>\n</head>\n<body>\n<h1>" + html_escape(title) + "</h1>\n";
-  const std::string clock = ps.empty() ? "" : clock_of(ps.front()->shot);
-  if (!w.description.empty() || !clock.empty())
-    h += "<p>" + html_escape(w.description) +
-         (clock.empty() ? ""
-                        : (w.description.empty() ? "" : "<br>") +
-                              std::string("Clock: ") + html_escape(clock)) +
-         "</p>\n";
-  for (size_t i = 0; i < ps.size(); ++i)
-    h += "<section>\n<h2>" + html_escape(heading(*ps[i], n[i])) + "</h2>\n" +
-         screen_pre(ps[i]->shot) + "\n</section>\n";
+  h += "</style>\n</head>\n<body>\n<h1>" + html_escape(title) + "</h1>\n<p>";
+  bool first = true;
+  if (!w.description.empty()) {
+    h += html_escape(w.description);
+    first = false;
+  }
+  for (const std::string &l : about_lines(w, ps, made_by)) {
+    h += (first ? "" : "<br>") + html_escape(l);
+    first = false;
+  }
+  h += "</p>\n";
+  for (const Page &p : ps) {
+    h +=
+        "<section>\n<h2>" + html_escape(kMenuEntries[p.entry].name) + "</h2>\n";
+    for (const sim::Snapshot *s : p.screens)
+      h += screen_pre(without_prompt(*s)) + "\n";
+    h += "</section>\n";
+  }
   h += "</body>\n</html>\n";
   return h;
 }
 
+// The menu entry a --pages name stands for (its menu name, any case); -1
+// for none. Quit only asks, so it is no page.
+int entry_named(const std::string &name) {
+  for (int e = 0; e < kMenuEntryCount; ++e) {
+    const std::string slug = kMenuEntries[e].slug;
+    if (slug == "quit")
+      continue;
+    std::string lower = name;
+    for (char &c : lower)
+      c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == slug)
+      return e;
+  }
+  return -1;
+}
+
 } // namespace
 
-int run_report(const std::string &profile, const std::string &format,
-               const std::string &output) {
+bool waits_for_page_down(const sim::Snapshot &s) {
+  return s.raw(23, 49, int(sizeof kContinue) - 1) == kContinue;
+}
+
+std::vector<int> report_pages(const std::string &list, std::string *bad) {
+  std::vector<int> out;
+  if (list.empty()) {
+    for (int e = 0; e < kMenuEntryCount; ++e) {
+      const std::string slug = kMenuEntries[e].slug;
+      if (slug != "help" && slug != "about" && slug != "quit")
+        out.push_back(e);
+    }
+    return out;
+  }
+  std::vector<bool> chosen(size_t(kMenuEntryCount), false);
+  size_t start = 0;
+  while (true) {
+    size_t comma = list.find(',', start);
+    std::string name = list.substr(
+        start, comma == std::string::npos ? std::string::npos : comma - start);
+    int e = entry_named(name);
+    if (e < 0) {
+      *bad = name;
+      return {};
+    }
+    chosen[size_t(e)] = true;
+    if (comma == std::string::npos)
+      break;
+    start = comma + 1;
+  }
+  for (int e = 0; e < kMenuEntryCount; ++e)
+    if (chosen[size_t(e)])
+      out.push_back(e);
+  return out;
+}
+
+int run_report(const std::string &profile, const ReportOptions &o) {
   MachineWalk w;
   try {
     w = walk_machine(profile);
@@ -140,10 +283,12 @@ int run_report(const std::string &profile, const std::string &format,
     std::fprintf(stderr, "korvane-sim: %s\n", e.what());
     return 2;
   }
-  std::string doc = format == "html" ? html_report(w)
-                    : format == "md" ? text_report(w, true)
-                                     : text_report(w, false);
-  if (output.empty()) {
+  const std::vector<Page> ps = pages(w, o.pages);
+  std::string doc = o.format == "html" ? html_report(w, ps, o.made_by)
+                    : o.format == "bbcode"
+                        ? bbcode_report(w, ps, o.made_by)
+                        : text_report(w, ps, o.made_by, o.format == "md");
+  if (o.output.empty()) {
     std::cout << doc << std::flush;
     if (!std::cout) {
       std::fprintf(stderr, "korvane-sim: cannot write the report\n");
@@ -151,7 +296,7 @@ int run_report(const std::string &profile, const std::string &format,
     }
   } else {
     std::string err;
-    if (!write_file(output, doc, &err)) {
+    if (!write_file(o.output, doc, &err)) {
       std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
       return 2;
     }

@@ -8,15 +8,21 @@
 #endif
 #include <ncurses.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/sim/bios/video.h"
 #include "platform/sim/chips/keyboard.h"
@@ -46,7 +52,13 @@ bool g_have_saved_tty = false;
 char g_leave_seq[128];
 size_t g_leave_len = 0;
 
+// The palette entries the program set (OSC 104 with their numbers), sent
+// when it gives the terminal back; empty where it set none.
+char g_palette_reset[64];
+
 [[noreturn]] void restore_and_exit(int code) {
+  if (g_palette_reset[0])
+    (void)!write(STDOUT_FILENO, g_palette_reset, std::strlen(g_palette_reset));
   if (g_leave_len)
     (void)!write(STDOUT_FILENO, g_leave_seq, g_leave_len);
   if (g_have_saved_tty)
@@ -253,10 +265,11 @@ private:
   void setup_colours();
   short colour(int text_colour) const { return colours_[text_colour & 15]; }
   // A text colour as the terminal's own colour number.
-  static int final_colour(int text_colour) {
-    return COLORS >= 256  ? cube_index(kPalette[text_colour & 15])
-           : COLORS >= 16 ? kAnsi[text_colour & 15]
-                          : kAnsi[text_colour & 15] & 7;
+  int final_colour(int text_colour) const {
+    return direct_         ? text_colour & 15
+           : COLORS >= 256 ? cube_index(kPalette[text_colour & 15])
+           : COLORS >= 16  ? kAnsi[text_colour & 15]
+                           : kAnsi[text_colour & 15] & 7;
   }
   int pair(uint8_t attr);
   void render(bool force = false);
@@ -277,6 +290,9 @@ private:
   sim::Keyboard *kbd_ = nullptr;
   bool utf8_ = true; // the locale's characters are UTF-8
   short colours_[16] = {};
+  // Colours are set as exact values (SGR 38;2 and 48;2): colour numbers
+  // 0-15 are the text colours, the palette stays as it is.
+  bool direct_ = false;
   short pairs_[256] = {};
   short next_pair_ = 1;
   sim::Snapshot shown_;
@@ -322,9 +338,16 @@ private:
   static constexpr uint64_t kTapMaxMs = 400;
 };
 
+// The sixteen text colours: exact values where the terminal takes them
+// (the description laid over by own_description), without touching its
+// palette; else palette entries 16-31 set to them; else the nearest of
+// the 256-colour cube or the ANSI colours.
 void Terminal::setup_colours() {
   start_color();
-  if (can_change_color() && COLORS >= 32) {
+  if (direct_) {
+    for (short i = 0; i < 16; ++i)
+      colours_[i] = i;
+  } else if (can_change_color() && COLORS >= 32) {
     for (short i = 0; i < 16; ++i) {
       init_color(short(16 + i), kPalette[i][0], kPalette[i][1], kPalette[i][2]);
       colours_[i] = short(16 + i);
@@ -745,6 +768,224 @@ bool usable_terminal() {
   return true;
 }
 
+// Runs argv (a tool found on PATH) with its standard output to out_fd;
+// true when it exits with 0.
+bool run_tool(const char *const argv[], int out_fd) {
+  const pid_t pid = fork();
+  if (pid < 0)
+    return false;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(out_fd >= 0 ? out_fd : null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execvp(argv[0], const_cast<char *const *>(argv));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR)
+      return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A set-colour string in terminfo's source form: colour numbers 0-15
+// become the text colours' exact values (sgr 38 or 48, "38;2;R;G;B").
+std::string direct_colour_cap(const char *name, int sgr) {
+  std::string s = std::string("\t") + name + "=\\E[%?";
+  for (int i = 0; i < 16; ++i) {
+    if (i)
+      s += "%e";
+    s += "%p1%{" + std::to_string(i) + "}%=%t" + std::to_string(sgr) + ";2";
+    for (int c = 0; c < 3; ++c)
+      s += ";" + std::to_string((kPalette[i][c] * 255 + 500) / 1000);
+  }
+  return s + "%e" + std::to_string(sgr) + ";5;%p1%d%;m,\n";
+}
+
+// OSC 104 with the palette entries setup_colours sets: only those put
+// back.
+std::string palette_reset() {
+  std::string s = "\033]104";
+  for (int i = 16; i < 32; ++i)
+    s += ";" + std::to_string(i);
+  return s + "\007";
+}
+
+// The terminal's description laid over where its own colour strings would
+// change more than the program's colours. Where the terminal takes exact
+// colours (COLORTERM=truecolor or 24bit, or the description's RGB or Tc
+// flag), set-colour strings that give the text colours as SGR 38;2 and
+// 48;2, so that the palette is never touched. Otherwise, on a terminal
+// whose palette reset is xterm's OSC 104 for every entry (which also
+// undoes what the user's own set-up put there), one that resets only
+// entries 16-31. The entry is compiled with tic from infocmp's source of
+// the description into a temporary folder; name is empty where nothing is
+// laid over or a tool fails (the description is then used as it is).
+struct OwnDescription {
+  std::string dir, name;
+  bool direct = false, partial_reset = false;
+};
+
+OwnDescription own_description(const char *term) {
+  OwnDescription d;
+  const char *tmp = std::getenv("TMPDIR");
+  std::string tmpl =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/korvane-terminfo-XXXXXX";
+  if (!mkdtemp(&tmpl[0]))
+    return d;
+  const std::string dir = tmpl, src = dir + "/own.src";
+  auto give_up = [&]() {
+    const char *rm[] = {"rm", "-rf", "--", dir.c_str(), nullptr};
+    run_tool(rm, -1);
+    return OwnDescription{};
+  };
+  std::string text;
+  {
+    const int fd = open(src.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const char *infocmp[] = {"infocmp", "-x", "-1", term, nullptr};
+    if (fd < 0 || !run_tool(infocmp, fd)) {
+      if (fd >= 0)
+        close(fd);
+      return give_up();
+    }
+    lseek(fd, 0, SEEK_SET);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+      text.append(buf, size_t(n));
+    close(fd);
+  }
+  // One capability a line (-1): a tab, the name, "=value", "#number" or
+  // nothing, and a comma.
+  std::vector<std::string> caps;
+  std::string names;
+  long colours = 0;
+  bool rgb = false, setaf = false, setab = false, ccc = false, initc = false;
+  bool osc104 = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    std::string line = text.substr(
+        pos, end == std::string::npos ? std::string::npos : end - pos);
+    pos = end == std::string::npos ? text.size() : end + 1;
+    if (line.empty() || line[0] == '#')
+      continue;
+    if (line[0] != '\t') {
+      names = line;
+      continue;
+    }
+    const std::string cap = line.substr(1, line.find_first_of("=#,") - 1);
+    if (cap == "colors")
+      colours = std::strtol(line.c_str() + 8, nullptr, 0);
+    rgb = rgb || cap == "RGB" || cap == "Tc";
+    setaf = setaf || cap == "setaf";
+    setab = setab || cap == "setab";
+    ccc = ccc || cap == "ccc";
+    initc = initc || cap == "initc";
+    osc104 = osc104 || line.rfind("\toc=\\E]104", 0) == 0;
+    caps.push_back(line);
+  }
+  const char *ct = std::getenv("COLORTERM");
+  const bool says_direct = rgb || (ct && (std::strcmp(ct, "truecolor") == 0 ||
+                                          std::strcmp(ct, "24bit") == 0));
+  d.direct = says_direct && setaf && setab && colours >= 16;
+  d.partial_reset = !d.direct && ccc && initc && colours >= 32 && osc104;
+  if (names.empty() || (!d.direct && !d.partial_reset))
+    return give_up();
+  std::string own = "korvane|the terminal with the colours of korvane-sim,\n";
+  for (const std::string &line : caps) {
+    const std::string cap = line.substr(1, line.find_first_of("=#,") - 1);
+    const bool replaced = d.direct ? cap == "setaf" || cap == "setab" ||
+                                         cap == "ccc" || cap == "initc" ||
+                                         cap == "oc" || cap == "RGB" ||
+                                         cap == "Tc" || cap == "colors"
+                                   : cap == "oc";
+    if (!replaced)
+      own += line + "\n";
+  }
+  if (d.direct) {
+    own += "\tcolors#256,\n";
+    own += direct_colour_cap("setaf", 38) + direct_colour_cap("setab", 48);
+  } else {
+    own += "\toc=\\E]104";
+    for (int i = 16; i < 32; ++i)
+      own += ";" + std::to_string(i);
+    own += "^G,\n";
+  }
+  const std::string own_src = dir + "/korvane.src";
+  {
+    const int fd = open(own_src.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const bool written =
+        fd >= 0 && write(fd, own.data(), own.size()) == ssize_t(own.size());
+    if (fd >= 0)
+      close(fd);
+    const char *tic[] = {"tic",           "-x",   "-o", dir.c_str(),
+                         own_src.c_str(), nullptr};
+    if (!written || !run_tool(tic, -1))
+      return give_up();
+  }
+  d.dir = dir;
+  d.name = "korvane";
+  return d;
+}
+
+// Full-screen mode on the terminal (with its own description where
+// own_description makes one); false where ncurses cannot start.
+bool start_screen(const char *term, bool *direct) {
+  OwnDescription d = own_description(term);
+  *direct = d.direct;
+  if (d.name.empty()) {
+    initscr();
+    return true;
+  }
+  const char *old = std::getenv("TERMINFO");
+  const std::string saved = old ? old : "";
+  setenv("TERMINFO", d.dir.c_str(), 1);
+  SCREEN *s = newterm(d.name.c_str(), stdout, stdin);
+  if (old)
+    setenv("TERMINFO", saved.c_str(), 1);
+  else
+    unsetenv("TERMINFO");
+  const char *rm[] = {"rm", "-rf", "--", d.dir.c_str(), nullptr};
+  run_tool(rm, -1);
+  if (!s) {
+    *direct = false;
+    initscr();
+    return true;
+  }
+  set_term(s);
+  if (d.partial_reset)
+    std::snprintf(g_palette_reset, sizeof g_palette_reset, "%s",
+                  palette_reset().c_str());
+  return true;
+}
+
+// A terminal smaller than 80x25 at the start is asked to grow: xterm's
+// window operation (CSI 8 ; rows ; columns t), where TERM names an xterm
+// or a terminal that passes for one; then up to a second for the new size
+// to arrive. Returns whether it was asked.
+bool ask_for_size(const char *term) {
+  struct winsize ws;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 ||
+      ws.ws_col == 0 || (ws.ws_row >= 25 && ws.ws_col >= 80))
+    return false;
+  if (std::strncmp(term, "xterm", 5) != 0)
+    return false;
+  char ask[32];
+  const int n = std::snprintf(ask, sizeof ask, "\033[8;%d;%dt",
+                              ws.ws_row < 25 ? 25 : int(ws.ws_row),
+                              ws.ws_col < 80 ? 80 : int(ws.ws_col));
+  (void)!write(STDOUT_FILENO, ask, size_t(n));
+  for (int waited = 0; waited < 1000; waited += 20) {
+    usleep(20 * 1000);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row >= 25 &&
+        ws.ws_col >= 80)
+      break;
+  }
+  return true;
+}
+
 int Terminal::run() {
   std::setlocale(LC_ALL, "");
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -768,7 +1009,8 @@ int Terminal::run() {
   std::signal(SIGFPE, on_fatal_signal);
 
   set_escdelay(25);
-  initscr();
+  const bool asked = ask_for_size(std::getenv("TERM"));
+  start_screen(std::getenv("TERM"), &direct_);
   g_curses_active = true;
   if (LINES < 25 || COLS < 80) {
     int w = COLS, h = LINES;
@@ -776,8 +1018,8 @@ int Terminal::run() {
     g_curses_active = false;
     std::fprintf(stderr,
                  "korvane-sim: the terminal is %dx%d; it needs at least "
-                 "80x25\n",
-                 w, h);
+                 "80x25%s\n",
+                 w, h, asked ? " (asked, did not grow)" : "");
     return 2;
   }
   keep_leave_sequence();
@@ -850,6 +1092,7 @@ int Terminal::run() {
   m_.on_real_wait = nullptr;
   endwin();
   g_curses_active = false;
+  g_palette_reset[0] = 0; // endwin sent it (the description's oc)
   print_final_screen();
   std::fprintf(stderr, "korvane-sim: System Korvane %s with exit code %d\n",
                how, code);

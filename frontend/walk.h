@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/core/profile.h"
 #include "platform/sim/harness/screen.h"
 
 namespace frontend {
@@ -25,6 +26,11 @@ struct PageScreen {
 
 struct MachineWalk {
   std::string label, description;
+  // "the built-in profile NAME" or "the file PATH".
+  std::string from;
+  // Its processor is below a 386 (see below_386), and its group.
+  bool below_386 = false;
+  sim::ProfileGroup group = sim::ProfileGroup::Scenario;
   std::string problem;   // why the walk did not end at the quit prompt
   sim::Snapshot warning; // the start-up warning
   // The Windows warning, on machines where Windows runs.
@@ -43,11 +49,28 @@ MachineWalk walk_machine(const std::string &profile, bool builtin = false);
 // The name in the panel's caption ("Hardware" of "[Hardware]───").
 std::string caption_of(const sim::Snapshot &s);
 
-// A whole machine as one file: format text, md or html. Returns the exit
-// code (0; 1 when the walk did not end at the quit prompt; 2 for a
-// profile or output it cannot use).
-int run_report(const std::string &profile, const std::string &format,
-               const std::string &output);
+// Whether the screen asks for Page Down ("Press <Page Down> to
+// continue." on row 23): the page has a further screen.
+bool waits_for_page_down(const sim::Snapshot &s);
+
+// The menu entries --pages names (a comma-separated list of menu names,
+// any case, in any order; shown in menu order), or with an empty list the
+// report's own choice: every page but Help and About, which are the same
+// on every machine. A name that is no page leaves it in *bad and gives
+// none.
+std::vector<int> report_pages(const std::string &list, std::string *bad);
+
+struct ReportOptions {
+  std::string format;     // text, md, bbcode or html
+  std::string output;     // a file; empty: standard output
+  std::vector<int> pages; // menu entries, in menu order
+  std::string made_by;    // the build: what --version says
+};
+
+// A whole machine as one file. Returns the exit code (0; 1 when the walk
+// did not end at the quit prompt; 2 for a profile or output it cannot
+// use).
+int run_report(const std::string &profile, const ReportOptions &o);
 
 } // namespace frontend
 

@@ -13,7 +13,7 @@
 #include "pages/software/software.h"
 #include "pages/video/video.h"
 
-byte Scr, row, y, CBFlagState, LockState, PageKey;
+byte Scr, row, y, CBFlagState, LockState;
 
 namespace {
 
@@ -88,17 +88,7 @@ void KorvaneGUI::ChkKbd() {
     FlushKbdBuf();
     return;
   }
-  byte k = ReadKbdPort();
-  if ((k == KEY_UP || k == KEY_DOWN) && !NewKeystroke(k))
-    return;
-  // A page left at its Page Down prompt hands the key back.
-  while (k)
-    k = ActOn(k);
-}
-
-byte KorvaneGUI::ActOn(byte k) {
-  PageKey = 0;
-  Muted = 0;
+  const byte k = ReadKbdPort();
   switch (k) {
   case KEY_F1:
     ShowHelpInfo();
@@ -108,6 +98,8 @@ byte KorvaneGUI::ActOn(byte k) {
     break;
   case KEY_UP:
   case KEY_DOWN: {
+    if (!NewKeystroke(k))
+      break;
     if (k == KEY_UP && Scr == 3) {
       QuitReally();
       break;
@@ -116,50 +108,33 @@ byte KorvaneGUI::ActOn(byte k) {
     MarkEntry(Scr, 0);
     MarkEntry(to, 1);
     PageTable[to]();
-    // Every move, the wrap to Hardware included, paces a held key (a page
-    // that waits at its Page Down prompt paces it there).
-    if (!PageKey)
-      delay(125);
+    // Every move, the wrap to Hardware included, paces a held key.
+    delay(125);
     break;
   }
   default:
     FlushKbdBuf();
     break;
   }
-  return PageKey;
 }
 
-byte KorvaneGUI::TurnPage() {
-  if (PageKey)
-    return 0;
+void KorvaneGUI::TurnPage() {
   SetXYPosT(49, 23);
   textbackground(9);
   textcolor(15);
   cprintf("Press <Page Down> to continue.");
-  // The pause that follows every page drawn, so that a held key moves on
-  // at the same pace past a page that waits here.
-  delay(125);
+  // A Page Down still held from an earlier prompt of the same page goes on
+  // only at its typematic repeat, so that no screen passes unseen.
   for (;;) {
     GiveTimeSlice();
     const byte k = ReadKbdPort();
-    if (k != KEY_PGDN && k != KEY_UP && k != KEY_DOWN && k != KEY_F1 &&
-        k != KEY_F10) {
-      FlushKbdBuf(); // keeps room in the buffer for the keys awaited
-      continue;
-    }
-    if (!NewKeystroke(k))
-      continue; // still held from before the prompt
-    if (k == KEY_PGDN)
+    if (k != KEY_PGDN)
+      FlushKbdBuf(); // keeps room in the buffer for the repeat awaited
+    else if (NewKeystroke(k))
       break;
-    // A menu key leaves the page: it goes back to the shell, and what the
-    // page still writes is not shown.
-    PageKey = k;
-    Muted = 1;
-    return 0;
   }
   PutCaptionAndMsg(Scr);
   row = 3;
-  return 1;
 }
 
 namespace {

@@ -12,9 +12,6 @@ extern byte row;
 extern byte y;
 // Ctrl-Break checking state and BIOS keyboard flags found at start-up.
 extern byte CBFlagState, LockState;
-// Menu key with which the user left a page at its Page Down prompt, until
-// the shell acts on it (0: none).
-extern byte PageKey;
 
 extern const char *const ProgNames[15];
 extern const char *const ProgCaptions[15];
@@ -34,15 +31,10 @@ public:
   static void PrepareKorvane();
   static void PutCaptionAndMsg(byte prog);
   static void ChkKbd();
-  // Acts on menu key k as the dispatcher does; returns the key a page
-  // handed back (0: none).
-  static byte ActOn(byte k);
-  // Shows "Press <Page Down> to continue." and waits. Page Down: a fresh
-  // panel, `row` 3, returns 1. Up, Down, F1 or F10: returns 0; the key
-  // goes back to the shell, which acts on it as soon as the page returns.
-  // Whatever the page writes after that is not shown, so it may return at
-  // once or go on; every further call returns 0 at once.
-  static byte TurnPage();
+  // Shows "Press <Page Down> to continue.", waits for Page Down (nothing
+  // else runs meanwhile: no clock, no other key), then gives the page a
+  // fresh panel with `row` 3.
+  static void TurnPage();
   static void GetDateAndTime();
   static void ShowHelpInfo();
   static void ShowAboutInfo();

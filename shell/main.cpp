@@ -3,6 +3,7 @@
 #include "console/keyboard.h"
 #include "console/machine.h"
 #include "console/screen.h"
+#include "console/version.h"
 #include "pages/hardware/hardware.h"
 #include "pages/software/software.h"
 #include "shell/gui.h"
@@ -108,7 +109,8 @@ int main() {
   GetChAttr(1, 1);
   SetChAttr(1, 25, chr, at, 80);
   char line[81];
-  sformat(line, sizeof line, "SYSTEM KORVANE 0.9.8e %s", RightsText);
+  sformat(line, sizeof line, "SYSTEM KORVANE " KORVANE_RELEASE " %s",
+          RightsText);
   _Center(1, 80, 1, line);
 
   textbackground(9);

@@ -1,7 +1,8 @@
 // Texts of the shell: menu, captions, status messages and the notices.
+#include "console/version.h"
 #include "shell/gui.h"
 
-const char BannerText[] = "SYSTEM KORVANE, version 0.9.8e";
+const char BannerText[] = "SYSTEM KORVANE, version " KORVANE_RELEASE;
 const char RightsText[] = "(C) 1998 The System Korvane developers";
 
 const char *const ProgNames[15] = {

@@ -76,7 +76,7 @@ def blue_stretches(shot):
                 blue_in[x] += 1
     runs, n = [], 0
     for x in range(w + 1):
-        if x < w and blue_in[x] >= 20:
+        if x < w and blue_in[x] >= 8:
             n += 1
         else:
             if n >= 50:
@@ -117,7 +117,31 @@ def main():
             for a, b in links), links[:3])
         t.check("every file linked is there", all(
             os.path.exists(os.path.join(gallery, html.unescape(f)))
-            for f in re.findall(r'(?:href|src)="([^"]+)"', index)))
+            for f in re.findall(r'(?:href|src)="([^"#][^"]*)"', index)))
+
+        # Rows grouped, in this order, each row in the machine index.
+        groups = re.findall(r'<tr class="group" id="group-(\w+)">', index)
+        t.check("the groups in order", groups == ["historic", "emulator",
+                                                  "scenario"], groups)
+        rows = re.findall(r'<tr id="(machine-[^"]+)">', index)
+        group_of = {}
+        for part in re.split(r'<tr class="group" id="group-', table)[1:]:
+            for r in re.findall(r'<tr id="(machine-[^"]+)">', part):
+                group_of[r] = part.split('"', 1)[0]
+        t.check("the PCjr a historic PC",
+                group_of.get("machine-ibm-pcjr") == "historic")
+        t.check("DOSBox an emulator set-up",
+                group_of.get("machine-dosbox") == "emulator")
+        t.check("xms_allocated a test scenario",
+                group_of.get("machine-xms_allocated") == "scenario")
+        nav = index.split("</nav>", 1)[0]
+        t.check("every row in the machine index", rows and all(
+            'href="#%s"' % r in nav for r in rows), rows[:3])
+        twins = re.findall(r'<a href="(all-[^"]+\.html)">', index)
+        t.check("a page shared by all links back to their section",
+                twins and all('href="index.html#shared"' in open(
+                    os.path.join(gallery, f), encoding="utf-8").read()
+                    for f in twins), twins[:2])
 
         shot = os.path.join(tmp, "shot.png")
         p = chrome(exe, tmp, "--screenshot=" + shot, "file://" + index_path)

@@ -21,8 +21,8 @@ namespace {
 using testing_support::MakeMachine;
 
 // What the capture program writes to its redirected standard output on a
-// machine of built-in profile `profile`.
-std::string CaptureOn(sim::Machine &m) {
+// machine, as DOS has it: CR LF lines.
+std::string DosCaptureOn(sim::Machine &m) {
   sim::set_current(&m);
   sim::Dos *dos = m.find<sim::Dos>();
   dos->redirected = true;
@@ -34,16 +34,27 @@ std::string CaptureOn(sim::Machine &m) {
   return dos->captured;
 }
 
+// The same with LF lines, for the tests of its content.
+std::string CaptureOn(sim::Machine &m) {
+  std::string text = DosCaptureOn(m), lf;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      lf += text[i];
+  return lf;
+}
+
 std::string CaptureOf(const std::string &profile) {
   auto m = MakeMachine("", profile);
   return CaptureOn(*m);
 }
 
 // Every menu entry, both Ports screens, the help and the quit prompt, as
-// the DOSBox end-to-end "quit" scenario walks them.
+// the DOSBox end-to-end "quit" scenario walks them, and the Software page's
+// further screen where it has one (elsewhere Page Down does nothing).
 const char kWalk[] =
-    "wait:500,C,wait:1250,Down,Down,Down,Down,Down,PgDn,Down,Down,Down,Down,"
-    "Down,Down,N,Up,Up,Up,Up,Up,Up,PgDn,Up,Up,Up,Up,Up,F1,F10,N,F10,Y";
+    "wait:500,C,wait:1250,Down,PgDn,Down,Down,Down,Down,PgDn,Down,Down,Down,"
+    "Down,Down,Down,N,Up,Up,Up,Up,Up,Up,PgDn,Up,Up,Up,Up,PgDn,Up,F1,F10,N,"
+    "F10,Y";
 
 // Under Windows the program asks whether to go on after C: I ignores it.
 sim::RunResult Walk(sim::Machine &m, bool windows) {
@@ -98,7 +109,8 @@ std::unique_ptr<sim::Machine> Replay(const std::string &text) {
 class RoundTrip : public testing::TestWithParam<std::string> {};
 
 TEST_P(RoundTrip, CapturedProfileShowsTheSamePages) {
-  const std::string text = CaptureOf(GetParam());
+  auto m = MakeMachine("", GetParam());
+  const std::string text = DosCaptureOn(*m);
   ASSERT_FALSE(text.empty());
   auto replay = Replay(text);
   if (!replay)
@@ -153,7 +165,7 @@ TEST_P(OldAdapterRoundTrip, ReplaysTheVersionTheProgramShows) {
                   "[egari]\ninstalled = true\nat = \"C000:0030\"\n") +
       GetParam().toml;
   auto m = MakeMachine(machine, "ibm-pc-xt");
-  const std::string text = CaptureOn(*m);
+  const std::string text = DosCaptureOn(*m);
   auto replay = Replay(text);
   if (!replay)
     return;
@@ -474,7 +486,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Converter, testing::ValuesIn(kConverterCases),
 
 TEST(Converter, CaptureSaysWhereAndWhen) {
   const std::string text = CaptureOf("default");
-  EXPECT_EQ(text.rfind("# Captured by KCAPTURE on 1998-02-10 14:05:09 ", 0), 0u)
+  EXPECT_EQ(
+      text.rfind("# Captured by KCAPTURE 0.9.8e on 1998-02-10 14:05:09 ", 0),
+      0u)
       << text;
   EXPECT_NE(text.find("[clock]\nstart = \"1998-02-10 14:05:09\"\n"),
             std::string::npos);
@@ -483,8 +497,9 @@ TEST(Converter, CaptureSaysWhereAndWhen) {
 // A captured profile someone edited wrongly fails as any profile does:
 // one line naming the file, the line and the key.
 TEST(Converter, BadLineInACapturedProfile) {
-  std::string text = CaptureOf("default");
-  const size_t at = text.find("mode = 3\n");
+  auto m = MakeMachine("", "default");
+  std::string text = DosCaptureOn(*m);
+  const size_t at = text.find("mode = 3\r\n");
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 8, "mode = 300");
   const int line = 1 + (int)std::count(text.begin(), text.begin() + at, '\n');
@@ -515,6 +530,74 @@ TEST(Capture, FullDiskIsAFailure) {
   EXPECT_NE(sim::snapshot(*m).text().find(
                 "KCAPTURE: the profile could not be written whole"),
             std::string::npos);
+}
+
+// What DOS gets is CR LF lines, so that TYPE and MORE show them as lines,
+// headed by the capture's version; the screen names each stage as it
+// starts and says when all are done.
+TEST(Capture, DosLinesVersionAndProgress) {
+  auto m = MakeMachine("");
+  const std::string text = DosCaptureOn(*m);
+  ASSERT_FALSE(text.empty());
+  size_t lone = 0, lines = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n')
+      (i && text[i - 1] == '\r' ? lines : lone) += 1;
+  EXPECT_EQ(lone, 0u);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), (long)lines);
+  EXPECT_EQ(text.rfind("# Captured by KCAPTURE 0.9.8e on ", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\n# End of the capture.\r\n"), std::string::npos);
+  const std::string screen = sim::snapshot(*m).text();
+  EXPECT_NE(screen.find("\nCapturing: BIOS DOS mouse drivers memory ports disk "
+                        "CMOS network done  "),
+            std::string::npos)
+      << screen;
+}
+
+// Without redirection the profile itself goes to the screen, line under
+// line, and no progress is mixed into it.
+TEST(Capture, ToTheScreenInLines) {
+  auto m = MakeMachine("");
+  sim::set_current(m.get());
+  EXPECT_EQ(RunCapture(), 0);
+  const sim::Snapshot s = sim::snapshot(*m);
+  EXPECT_EQ(s.text().find("Capturing:"), std::string::npos);
+  EXPECT_EQ(s.line(24).substr(0, 22), "# End of the capture. ");
+}
+
+// The command line: /? prints how to use it and captures nothing; anything
+// else is refused in one line naming /?.
+TEST(Capture, CommandLine) {
+  const struct {
+    const char *tail;
+    int code;
+    bool captured;
+    const char *shows;
+  } kCases[] = {
+      {"", 0, true, "Capturing: BIOS"},
+      {"   \t", 0, true, "Capturing: BIOS"},
+      {" /?", 0, false, "  KCAPTURE > A:\\MACHINE.TOM"},
+      {"/?  ", 0, false, "  korvane-sim --profile MACHINE.TOM"},
+      {" /x", 2, false,
+       "KCAPTURE: unknown option (KCAPTURE /? tells how to use it)"},
+      {" /??", 2, false, "KCAPTURE: unknown option"},
+      {" A:\\MYPC.TOM", 2, false, "KCAPTURE: unknown option"},
+  };
+  for (const auto &k : kCases) {
+    SCOPED_TRACE(k.tail);
+    auto m = MakeMachine("");
+    sim::set_current(m.get());
+    const uint16_t psp = m->find<sim::Dos>()->psp;
+    const std::string tail = std::string(k.tail) + "\r";
+    m->wr8(psp, 0x80, uint8_t(tail.size() - 1));
+    m->write_bytes(psp, 0x81, tail.data(), tail.size());
+    sim::Dos *dos = m->find<sim::Dos>();
+    dos->redirected = true;
+    EXPECT_EQ(RunCapture(), k.code);
+    EXPECT_EQ(dos->captured.find("[clock]") != std::string::npos, k.captured);
+    const std::string screen = sim::snapshot(*m).text() + dos->captured;
+    EXPECT_NE(screen.find(k.shows), std::string::npos) << screen;
+  }
 }
 
 // Code page 437 80h-FFh: the capture writes each character of the

@@ -24,11 +24,22 @@ code_of() { "$@" >"$tmp/out" 2>"$tmp/err"; echo $?; }
 check "--help exits 0" test "$(code_of "$sim" --help)" = 0
 check "--help text" grep -q -- "--profile NAME|FILE" "$tmp/out"
 check "--version" test "$(code_of "$sim" --version)" = 0
-check "--version text" grep -q "System Korvane 0.9.8e" "$tmp/out"
+check "--version text" grep -qE "^korvane-sim 0\.9\.8e \(commit [0-9a-z.-]+\)$" "$tmp/out"
 check "--list-profiles" test "$(code_of "$sim" --list-profiles)" = 0
-check "default listed" grep -q "^default " "$tmp/out"
+check "default listed" grep -q "^  default  " "$tmp/out"
 check "--list-profiles: descriptions in one column" \
-  test "$(awk 'match($0, /^[^ ]+ +/) { print RLENGTH }' "$tmp/out" | sort -u | wc -l)" = 1
+  test "$(awk 'match($0, /^  [^ ]+ +[* ] /) { print RLENGTH }' "$tmp/out" | sort -u | wc -l)" = 1
+# Grouped under the group titles, in this order; a machine below a 386
+# marked with a star that the last line explains.
+check "--list-profiles: the groups in order" \
+  test "$(grep -v '^ ' "$tmp/out" | grep -v '^$' | head -3 | tr '\n' '|')" = \
+  "Historic PCs:|Emulator set-ups:|Test scenarios:|"
+check "--list-profiles: PCjr historic and marked" \
+  awk '/^[A-Z]/ { g = $0 } /^  ibm-pcjr +\* / && g == "Historic PCs:" { ok = 1 } END { exit !ok }' "$tmp/out"
+check "--list-profiles: dosbox an emulator's, not marked" \
+  awk '/^[A-Z]/ { g = $0 } /^  dosbox +  / && g == "Emulator set-ups:" { ok = 1 } END { exit !ok }' "$tmp/out"
+check "--list-profiles: the star explained" \
+  test "$(tail -1 "$tmp/out")" = "* KORVANE.COM needs a 386; korvane-sim shows what its pages read on these machines."
 check "unknown option is 2" test "$(code_of "$sim" --frobnicate)" = 2
 
 printf '[bios]\nmodel = 0x100\n' >"$tmp/range.toml"
@@ -107,6 +118,9 @@ done <<'EOF'
 --gallery TMP/g --limit-ms 5|--gallery does not take --limit-ms
 --report --keys T|--report does not take --keys
 --report --stdout TMP/out.txt|--report does not take --stdout
+--pages hardware|--pages needs --report
+--report --pages nosuch|--pages: 'nosuch' is no page
+--headless --keys T --format bbcode|--format bbcode needs --report
 --dump-each|--dump-each needs --headless
 --limit-ms 5|--limit-ms needs --headless
 --format cells|--format needs --headless
@@ -232,7 +246,9 @@ if command -v tmux >/dev/null; then
 
   # Quick taps of one key are a keystroke each; a held key (the terminal's
   # auto-repeat: a pause, then presses at a steady fast rate) moves once,
-  # then at the program's pace, and stops when the repeats stop.
+  # then at the program's pace, and stops when the repeats stop. The Ports
+  # page (the sixth entry) waits for Page Down: the taps beyond it do
+  # nothing.
   entries=(Hardware Software Memory Video Disk Ports IRQ CMOS Help About Network Quit)
   caption() { $t capture-pane -p -t k | sed -n 2p | grep -o '\[[A-Za-z]*\]' | tail -1 | tr -d '[]'; }
   moves() { # entry name -> its index
@@ -252,8 +268,10 @@ if command -v tmux >/dev/null; then
       $t send-keys -t k Down
       sleep "$1"
     done
+    want=$2
+    [ "$want" -gt 5 ] && want=5
     # (taps are taken one at a time, at the program's pace)
-    [ "${case%% *}" = hold ] || wait_for "\[${entries[$2]}\]" 5
+    [ "${case%% *}" = hold ] || wait_for "\[${entries[$want]}\]" 5
     sleep 1
     got=$(moves "$(caption)")
     if [ "${case%% *}" = hold ]; then
@@ -262,7 +280,9 @@ if command -v tmux >/dev/null; then
       sleep 1
       check "terminal: a held key stops with its repeats" test "$(moves "$(caption)")" = "$got"
     else
-      check "terminal: $2 taps $1 s apart move $2 entries (moved ${got:-?})" test "$got" = "$2"
+      check "terminal: $2 taps $1 s apart move $want entries (moved ${got:-?})" test "$got" = "$want"
+      [ "$2" -gt 5 ] && check "terminal: the Ports page still waits for Page Down" \
+        sh -c "$t capture-pane -p -t k | grep -q 'Press <Page Down> to continue.'"
     fi
     $t kill-session -t k
   done
@@ -300,13 +320,14 @@ if command -v tmux >/dev/null; then
   done
 
   # The README's own command for a capture, word for word, from a folder
-  # laid out as the project's root, with the file named as on DOS.
+  # laid out as the project's root, with the file named and its lines
+  # ended as on DOS.
   readme_cmd=$(awk '/with the file copied over:/ { on = 1; next }
     on && /^    [^ ]/ { sub(/^    /, ""); print; exit }' "$root/README.md")
-  check "README: the capture command found" test "$readme_cmd" = "build/korvane-sim --profile MYPC.TOM"
+  check "README: the capture command found" test "$readme_cmd" = "build/korvane-sim --profile MACHINE.TOM"
   mkdir -p "$tmp/root/build"
   ln -s "$sim" "$tmp/root/build/korvane-sim"
-  printf 'inherit = "default"\n[bios]\ndate = "07/04/96"\n' >"$tmp/root/MYPC.TOM"
+  printf 'inherit = "default"\r\n[bios]\r\ndate = "07/04/96"\r\n' >"$tmp/root/MACHINE.TOM"
   $t new-session -d -s k -x 100 -y 30 "cd '$tmp/root' && TERM=xterm-256color $readme_cmd; echo exit=\$?; sleep 30"
   wait_for "Press <C> to continue"
   $t send-keys -t k c
@@ -342,7 +363,7 @@ if command -v tmux >/dev/null; then
   # The final screen left in the terminal keeps its colours (the panel's
   # blue background), unless NO_COLOR is set.
   for nc in "" "NO_COLOR=1"; do
-    start_at_hardware "env $nc TERM=xterm-256color $sim"
+    start_at_hardware "env -u COLORTERM $nc TERM=xterm-256color $sim"
     quit_from_menu
     if [ -z "$nc" ]; then
       check "terminal: final screen in colour" sh -c "$t capture-pane -e -p -t k | grep -q '48;5;19m'"
@@ -353,7 +374,7 @@ if command -v tmux >/dev/null; then
   done
   # On a monochrome machine (mode 7) it shows as the adapter does: green
   # text on black, the bars in reverse (black on green), no blue.
-  start_at_hardware "TERM=xterm-256color $sim --profile clone-xt-mda"
+  start_at_hardware "env -u COLORTERM TERM=xterm-256color $sim --profile clone-xt-mda"
   quit_from_menu
   $t capture-pane -e -p -t k >"$tmp/mono-final"
   check "terminal: monochrome final screen in green" grep -q '38;5;34m' "$tmp/mono-final"

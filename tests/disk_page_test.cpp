@@ -201,27 +201,54 @@ TEST(DiskPage, DosBeforeFourByItsVersion) {
             "MS-DOS_6");
 }
 
-TEST(DiskPage, CurrentDirectoryStopsAtThePanelEdge) {
-  const std::string dir64 =
-      "DIR00001\\\\DIR00002\\\\DIR00003\\\\DIR00004\\\\DIR00005\\\\DIR00006\\\\"
-      "DIR00007\\\\X";
+TEST(DiskPage, CurrentDirectoryShownWhole) {
+  // n characters of a path: DIR00001\DIR00002\... cut to length.
+  auto dir = [](size_t n) {
+    std::string d;
+    for (int i = 1; d.size() < n; ++i)
+      d += (i > 1 ? "\\DIR" : "DIR") + std::string(i < 10 ? "0000" : "000") +
+           std::to_string(i);
+    return d.substr(0, n);
+  };
+  auto toml = [](std::string d) {
+    std::string t;
+    for (char c : d)
+      t += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return t;
+  };
   const struct {
     const char *name;
     std::string dir;
-    const char *shown;
+    std::string row16, row17, row18;
   } cases[] = {
-      {"C:\\DOS", "DOS", "C:\\DOS"},
-      {"root", "", "C:\\"},
+      {"C:\\DOS", "DOS", "C:\\DOS", "", ""},
+      {"root", "", "C:\\", "", ""},
+      // "C:\" and 29 characters fill row 16 up to column 78.
+      {"29 characters, the row full", dir(29), "C:\\" + dir(29), "", ""},
+      {"30 characters", dir(30), "C:\\" + dir(29), dir(30).substr(29), ""},
       // 64 characters: DOS's buffer full, without its zero byte.
-      {"64 characters", dir64, "C:\\DIR00001\\DIR00002\\DIR00003\\DI"},
+      {"64 characters", dir(64), "C:\\" + dir(29), dir(64).substr(29, 32),
+       dir(64).substr(61)},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    sim::Snapshot s = DiskPage(DriveC("directory = \"" + c.dir + "\"\n"));
-    EXPECT_EQ(Value(s, 16), c.shown);
-    EXPECT_EQ(s.raw(16, 80, 1), "\xB3"); // the panel's border
-    EXPECT_EQ(s.raw(17, 47, 33), std::string(33, ' '));
+    sim::Snapshot s = DiskPage(DriveC("directory = \"" + toml(c.dir) + "\"\n"));
+    EXPECT_EQ(Value(s, 16), c.row16);
+    EXPECT_EQ(Value(s, 17), c.row17);
+    EXPECT_EQ(Value(s, 18), c.row18);
+    EXPECT_EQ(s.at(47, 17).attr, c.row17.empty() ? 0x17 : 0x1D);
+    EXPECT_EQ(s.raw(19, 16, 64), std::string(64, ' '));
+    for (int y = 16; y <= 18; ++y)
+      EXPECT_EQ(s.raw(y, 79, 2), " \xB3") << y; // the panel's border
   }
+  // The page's rows 24 and 25 and the menu stay as on any other drive.
+  sim::Snapshot plain = DiskPage(""),
+                deep =
+                    DiskPage(DriveC("directory = \"" + toml(dir(64)) + "\"\n"));
+  for (int y : {24, 25})
+    EXPECT_EQ(deep.raw(y, 1, 53), plain.raw(y, 1, 53)) << y;
+  for (int y = 1; y <= 23; ++y)
+    EXPECT_EQ(deep.raw(y, 1, 14), plain.raw(y, 1, 14)) << y;
 }
 
 } // namespace

@@ -1,16 +1,22 @@
 // The built-in profiles of historic machines against the machines' own
 // facts, as the pages show them: the configuration call the BIOS did or
-// did not have, DMA, memory, the game port and the equipment word.
+// did not have, DMA, memory, the game port, the equipment word, a DOS of
+// the machine's time and the drives it had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "console/machine.h"
 #include "pages/cmos/cmos.h"
+#include "pages/disk/disk.h"
 #include "pages/memory/memory.h"
 #include "pages/ports/ports.h"
+#include "pages/software/software.h"
+#include "platform/sim/core/profile.h"
 #include "platform/sim/harness/screen.h"
 #include "shell/gui.h"
 #include "tests/support/sim_run.h"
@@ -30,6 +36,8 @@ std::ostream &operator<<(std::ostream &os, const FactCase &c) {
 
 void Memory() { KorvaneMem::GetMemoryInfo(); }
 void Cmos() { KorvaneCMOS::GetCMOSInfo(); }
+void Software() { KorvaneSWare::GetOSInfo(); }
+void Disk() { KorvaneDisk::GetDiskInfo(); }
 void GamePort() {
   row = 3;
   KorvanePorts::GetGameIOInfo();
@@ -84,7 +92,40 @@ INSTANTIATE_TEST_SUITE_P(
         FactCase{"xt-clone", "no VCPI", Memory,
                  " VCPI...................: Not installed"},
         FactCase{"clone-286-ahead", "no VCPI on a 286", Memory,
-                 " VCPI...................: Not installed"}),
+                 " VCPI...................: Not installed"},
+        // A DOS before 5 has no true-version call: the page reads the BL
+        // of the version call, 0, and shows plain DOS. 4.00 and later
+        // have the boot-drive call, before them the page shows "?".
+        FactCase{"ibm-pc-1981", "DOS 2.00", Software,
+                 " Operating System..: DOS"},
+        FactCase{"ibm-pcjr", "DOS 2.10", Software, " Operating System..: DOS"},
+        FactCase{"xt-clone", "DOS 3.30", Software, " Operating System..: DOS"},
+        FactCase{"toshiba-t1000", "DOS 5.00", Software,
+                 " Operating System..: DOS version: 5.00"},
+        FactCase{"phoenix-486", "DOS 6.20", Software,
+                 " Operating System..: DOS version: 6.20"},
+        FactCase{"ibm-pc-1981", "no boot drive call", Disk,
+                 " Bootdrive...................: ?"},
+        FactCase{"ibm-ps2-80", "boot drive from DOS 4", Disk,
+                 " Bootdrive...................: C"},
+        // No hard disk: the program runs from the diskette in A:.
+        FactCase{"ibm-pc-1981", "no fixed disk", Disk,
+                 " Number of fixed disk drives.: 0"},
+        FactCase{"ibm-pcjr", "no fixed disk", Disk,
+                 " Number of fixed disk drives.: 0"},
+        FactCase{"ibm-pcjr", "current drive A", Disk,
+                 " Current drive...............: A"},
+        FactCase{"ibm-pcjr", "360 KB diskette", Disk,
+                 " Total disk space............: 362496 B"},
+        FactCase{"tandy-1000sl", "no fixed disk", Disk,
+                 " Number of fixed disk drives.: 0"},
+        FactCase{"tandy-1000sl", "360 KB diskette", Disk,
+                 " Total disk space............: 362496 B"},
+        FactCase{"ibm-pc-1981", "160 KB diskette", Disk,
+                 " Total disk space............: 160256 B"},
+        // Media information came with DOS 4.
+        FactCase{"xt-clone", "no media information", Disk,
+                 " Disk label..................: Error occured [0001h]"}),
     [](const testing::TestParamInfo<FactCase> &i) {
       std::string n = std::string(i.param.profile) + "_" + i.param.what;
       for (char &ch : n)
@@ -112,6 +153,46 @@ TEST(HistoricProfiles, EquipmentWordCountsTheListedPorts) {
       lpt += peek(0x40, (word)(8 + 2 * i)) != 0;
     EXPECT_EQ((equip >> 9) & 7, com);
     EXPECT_EQ(equip >> 14, lpt);
+  }
+}
+
+// The lists of built-in profiles put each machine in its group and mark
+// those KORVANE.COM does not run on (below a 386); every dosbox-* profile
+// is an emulator's set-up.
+TEST(HistoricProfiles, ListsGroupAndMarkThem) {
+  struct Expect {
+    const char *name;
+    sim::ProfileGroup group;
+    bool below_386;
+  };
+  const Expect expected[] = {
+      {"ibm-pc-1981", sim::ProfileGroup::Historic, true},
+      {"ibm-pc-xt", sim::ProfileGroup::Historic, true},
+      {"ibm-pcjr", sim::ProfileGroup::Historic, true},
+      {"tandy-1000sl", sim::ProfileGroup::Historic, true},
+      {"toshiba-t1000", sim::ProfileGroup::Historic, true},
+      {"xt-clone", sim::ProfileGroup::Historic, true},
+      {"clone-xt-mda", sim::ProfileGroup::Historic, true},
+      {"clone-286-ahead", sim::ProfileGroup::Historic, true},
+      {"ibm-pc-at", sim::ProfileGroup::Historic, true},
+      {"ibm-ps2-80", sim::ProfileGroup::Historic, false},
+      {"phoenix-486", sim::ProfileGroup::Historic, false},
+      {"default", sim::ProfileGroup::Scenario, false},
+      {"xms_allocated", sim::ProfileGroup::Scenario, false},
+  };
+  const std::vector<sim::BuiltinEntry> entries =
+      sim::Profile::builtin_entries();
+  for (const Expect &e : expected) {
+    SCOPED_TRACE(e.name);
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const auto &b) { return b.name == e.name; });
+    ASSERT_NE(it, entries.end());
+    EXPECT_EQ(it->group, e.group);
+    EXPECT_EQ(it->below_386, e.below_386);
+  }
+  for (const sim::BuiltinEntry &b : entries) {
+    const bool dosbox = b.name.rfind("dosbox", 0) == 0;
+    EXPECT_TRUE(!dosbox || b.group == sim::ProfileGroup::Emulator) << b.name;
   }
 }
 

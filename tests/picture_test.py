@@ -419,6 +419,44 @@ def test_gallery(t, sim, tmp, profiles):
             "<b>default</b>" + html.escape(desc) in index)
     w, h, _ = png_rgb(os.path.join(d, "default-hardware-small.png"))
     t.check("gallery: thumbnail size", (w, h) == (320, 200), "%dx%d" % (w, h))
+    # Sharp at 2x: the full picture, twice the thumbnail's size, in srcset.
+    t.check("gallery: the full picture for 2x",
+            'src="default-hardware-small.png" srcset="default-hardware-small'
+            '.png 1x, default-hardware.png 2x" width="320" height="200"'
+            in index)
+    w2, h2, _ = png_rgb(os.path.join(d, "default-hardware.png"))
+    t.check("gallery: the 2x picture twice the size", (w2, h2) == (640, 400),
+            "%dx%d" % (w2, h2))
+    # It opens on the Hardware column; the warnings come after the pages.
+    heads = [html.unescape(h) for h in re.findall(r"<th>([^<]*)</th>",
+                                                   index)]
+    t.check("gallery: Hardware the first column", heads[:1] == ["Hardware"],
+            heads)
+    t.check("gallery: the start-up warning after the pages",
+            heads.index("Start-up") > heads.index("Network"), heads)
+    # The row's anchor, linked from the machine index under its group;
+    # each single page links back to it.
+    t.check("gallery: the row's anchor", '<tr id="machine-default">' in index)
+    t.check("gallery: the index links the row under its group", re.search(
+        r'<nav>.*<b><a href="#group-scenario">Test scenarios</a>:</b> '
+        r'<a href="#machine-default">default</a>', index, re.S))
+    t.check("gallery: the group's row", re.search(
+        r'<tr class="group" id="group-scenario"><th colspan="\d+"><span>'
+        r'Test scenarios</span>', index))
+    twin = open(os.path.join(d, "default-hardware.html"),
+                encoding="utf-8").read()
+    t.check("gallery: a single page links back to its row",
+            '<a href="index.html#machine-default">' in twin, twin[:600])
+    # A machine below a 386 says so in its row.
+    d386 = os.path.join(tmp, "gallery-pcjr")
+    p = run(sim, "--gallery", d386, "--profile", "ibm-pcjr")
+    index386 = open(os.path.join(d386, "index.html"), encoding="utf-8").read()
+    t.check("gallery: below a 386 said in the row",
+            '<em class="cpu">KORVANE.COM needs a 386; this shows what its '
+            'pages read on this machine.</em>' in index386)
+    t.check("gallery: the PCjr under the historic PCs",
+            'id="group-historic"' in index386)
+    t.check("gallery: a 386 or later not marked", "needs a 386" not in index)
     t.check("gallery: no live link without the browser site beside it",
             'class="live"' not in index)
     # With the browser site built beside the gallery, a built-in machine's

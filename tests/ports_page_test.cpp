@@ -491,25 +491,65 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the page and its wait ----------------------------------------------
 
+const char kToPorts[] = "wait:500,C,wait:1500,Down,Down,Down,Down,Down";
+
 TEST(PortsPage, WaitsForPageDownBetweenItsScreens) {
   sim::RunOptions o;
   o.dump_each = true;
-  auto r = RunKorvane(
-      "wait:500,C,wait:1500,Down,Down,Down,Down,Down,wait:3000,PgDn", "", o);
+  auto r = RunKorvane(std::string(kToPorts) + ",wait:3000,PgDn", "", o);
   ASSERT_EQ(r.dumps.size(), 10u);
   const sim::Snapshot &first = r.dumps[7].screen, &waited = r.dumps[8].screen;
   EXPECT_EQ(first.raw(2, 17, 7), "[Ports]");
   EXPECT_EQ(first.raw(23, 49, 30), "Press <Page Down> to continue.");
   EXPECT_EQ(first.at(49, 23).attr, 0x1F);
-  // Waiting changes nothing on the screen (the clock aside: whether it
-  // runs meanwhile is the shell's affair).
-  for (int y = 1; y <= 24; ++y)
+  // Waiting changes nothing on the screen, the clock included: it stands
+  // still while the page waits.
+  for (int y = 1; y <= 25; ++y)
     EXPECT_EQ(waited.raw(y), first.raw(y)) << y;
-  EXPECT_EQ(waited.raw(25, 1, 53), first.raw(25, 1, 53));
   EXPECT_EQ(r.screen.raw(3, 16, 30), " Parallel ports.: Device....: ");
   EXPECT_EQ(Cell(r.screen, 49, 23, 30), "");
   EXPECT_EQ(r.screen.raw(25, 2, 40),
             "Information on COM and LPT ports etc.   ");
+}
+
+// While the prompt is up no key but Page Down acts, and none is kept for
+// afterwards: the screen stays as it is, the clock included.
+TEST(PortsPage, OnlyPageDownLeavesTheWait) {
+  const char *const keys[] = {
+      "Down",       "hold:Down:2000", "Up",  "hold:Up:2000",
+      "F1",         "hold:F1:600",    "F10", "F10,Y",
+      "X,Enter,Esc"};
+  const sim::Snapshot first = RunKorvane(kToPorts).screen;
+  ASSERT_EQ(first.raw(23, 49, 30), "Press <Page Down> to continue.");
+  for (const char *k : keys) {
+    SCOPED_TRACE(k);
+    auto r = RunKorvane(std::string(kToPorts) + "," + k);
+    EXPECT_EQ(r.end, sim::RunResult::End::ScriptDone) << r.where;
+    for (int y = 1; y <= 25; ++y)
+      EXPECT_EQ(r.screen.raw(y), first.raw(y)) << y;
+    // Page Down still goes on, to the second screen of the Ports page.
+    auto on = RunKorvane(std::string(kToPorts) + "," + k + ",PgDn");
+    EXPECT_EQ(on.screen.raw(2, 17, 7), "[Ports]");
+    EXPECT_EQ(on.screen.raw(3, 16, 17), " Parallel ports.:");
+  }
+}
+
+// A Page Down tapped the moment the prompt appears is taken: there is no
+// pause before the wait.
+TEST(PortsPage, PageDownTappedAtOnceGoesOn) {
+  // Down held 30 ms reaches the page; Page Down follows 5 ms after its
+  // release, for 20 ms.
+  sim::RunOptions o;
+  o.press_ms = 30;
+  o.settle_ms = 0;
+  o.dump_each = true;
+  auto r = RunKorvane("wait:500,C,wait:1500,Down,wait:300,Down,wait:300,Down,"
+                      "wait:300,Down,wait:300,Down,wait:5,hold:PgDn:20",
+                      "", o);
+  ASSERT_GE(r.dumps.size(), 3u);
+  EXPECT_EQ(r.dumps[r.dumps.size() - 3].screen.raw(23, 49, 30),
+            "Press <Page Down> to continue.");
+  EXPECT_EQ(r.screen.raw(3, 16, 17), " Parallel ports.:");
 }
 
 TEST(PortsPage, PromptWithoutSerialPorts) {

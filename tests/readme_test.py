@@ -2,7 +2,9 @@
 """Every command block of README.md, run as a new user would: in a fresh
 copy of the source tree (the working tree's files, a repository of their
 own), in the README's order, from the copy's root. Each must end with
-exit code 0 and no error-looking line on standard error.
+exit code 0 and no error-looking line on standard error, and leave
+nothing untracked in the source tree (what the README's examples write
+goes into build/ or a temporary folder).
 
 How each block is run is in BLOCKS below; a block the README gains or
 changes without a line there fails the test, so that none goes untried.
@@ -29,53 +31,71 @@ ERROR_LINE = re.compile(r"(?i)\b(error|fail(ed|s)?|cannot|used up|warning)\b")
 # block (its lines joined by newlines) -> how it is run:
 #   run       as it stands, with bash
 #   terminal  as it stands, in tmux: C at the warning, F10, Y, exit 0
-#   stubbed   as it stands, with the named stand-ins (see STUBS)
+#             (scripts/install-deps with stand-ins of apt-get, sudo and
+#             npm that check what it asks for is installed: see stub_dir)
+#   stubbed   as it stands, with the named stand-ins (see stub_dir)
+#   diskette  with an image file in place of the diskette drive /dev/fd0
+#             (a blank one, or one formatted), which must then hold the
+#             release's files
 #   all       only with --all; else the scripts it names are checked
 #   dos       a DOS command: the files it needs must be built
 #   serve     a build, then a static server: the build as it stands, the
 #             server on a free port of 127.0.0.1 until it serves the site
 BLOCKS = [
-    ('scripts/install-deps && cmake -S . -B build && cmake --build build '
-     '-j"$(nproc)" && build/korvane-sim', "terminal", ["install-deps"]),
+    ('scripts/install-deps --run && cmake -S . -B build && cmake --build '
+     'build -j"$(nproc)" && build/korvane-sim', "terminal", ["install-deps"]),
     ("scripts/install-deps && scripts/test", "suite", []),
-    ("KORVANE_FUZZ_SECONDS=600 scripts/fuzz", "all", []),
     ("build/korvane-sim --headless --keys C,wait:1500,Down --format png "
-     "--output software.png\n"
+     "--output build/software.png\n"
      "build/korvane-sim --headless --keys C,wait:1500,Down --format html "
-     "--output software.html", "run", []),
-    ("build/korvane-sim --gallery gallery && xdg-open gallery/index.html",
-     "stubbed", ["xdg-open"]),
-    ("build/korvane-sim --report --output default.txt\n"
+     "--output build/software.html", "run", []),
+    ("build/korvane-sim --gallery build/gallery && "
+     "xdg-open build/gallery/index.html", "stubbed", ["xdg-open"]),
+    ("build/korvane-sim --report --output build/default.txt\n"
      "build/korvane-sim --report --profile ibm-ps2-80 --format html "
-     "--output ps2.html\n"
+     "--output build/ps2.html\n"
      "build/korvane-sim --report --format md", "run", []),
     ('dosbox -c "mount c build/platform/dos" -c "c:" -c "KORVANE"', "dos",
      ["build/platform/dos/KORVANE.COM"]),
     ("scripts/dist", "run", []),
-    ("KCAPTURE > MYPC.TOM", "dos", ["build/platform/dos/KCAPTURE.COM"]),
-    ("build/korvane-sim --profile MYPC.TOM", "terminal", ["MYPC.TOM"]),
+    ("dd if=build/dist/KORV144.IMG of=/dev/fd0 bs=18k conv=fsync",
+     "diskette", ["blank"]),
+    ("unzip -o build/dist/KORV098E.ZIP -d build/dist/KORV098E && "
+     "mcopy -o -i /dev/fd0 build/dist/KORV098E/* ::/", "diskette",
+     ["formatted"]),
+    ("KCAPTURE > A:\\MACHINE.TOM", "dos", ["build/platform/dos/KCAPTURE.COM"]),
+    ("build/korvane-sim --profile MACHINE.TOM", "terminal", ["MACHINE.TOM"]),
+    ("scripts/build-web\npython3 -m http.server -b 127.0.0.1 -d "
+     "build-web/site", "serve", []),
+    ("build/korvane-sim --gallery build-web/gallery\n"
+     "python3 -m http.server -b 127.0.0.1 -d build-web", "serve",
+     ["gallery/index.html", "site/index.html"]),
+    ("KORVANE_FUZZ_SECONDS=600 scripts/fuzz", "all", []),
     ("bench/idle.py build/korvane-sim 10", "run", []),
     ("bench/dos.sh", "all", []),
-    ("build/korvane-sim --gallery gallery", "run", []),
-    ("scripts/build-web\npython3 -m http.server -d build-web/site", "serve",
-     []),
-    ("build/korvane-sim --gallery build-web/gallery\n"
-     "python3 -m http.server -d build-web", "serve",
-     ["gallery/index.html", "site/index.html"]),
+    ("build/korvane-sim --gallery build/gallery", "run", []),
     ("bench/web.sh", "all", []),
 ]
 
 # What each file a block makes must be, once it has run.
 MAKES = {
-    "software.png": b"\x89PNG",
-    "software.html": b"<!DOCTYPE html>",
-    "gallery/index.html": b"<!DOCTYPE html>",
-    "default.txt": b"System Korvane 0.9.8e on default",
-    "ps2.html": b"<!DOCTYPE html>",
-    "build/dist/KORVANE.ZIP": b"PK",
+    "build/software.png": b"\x89PNG",
+    "build/software.html": b"<!DOCTYPE html>",
+    "build/gallery/index.html": b"<!DOCTYPE html>",
+    "build/default.txt": b"System Korvane 0.9.8e on default",
+    "build/ps2.html": b"<!DOCTYPE html>",
+    "build/dist/KORV098E.ZIP": b"PK",
+    "build/dist/KORV144.IMG": b"\xeb",
+    "build/dist/KORV098E/LICENSE.TXT": b"MIT License\r\n",
     "build-web/site/korvane.wasm": b"\0asm",
     "build-web/gallery/index.html": b"<!DOCTYPE html>",
 }
+# The files on a diskette that scripts/dist's files went onto.
+DISKETTE = ["FILE_ID.DIZ", "KCAPTURE.COM", "KORVANE.COM", "KORVANE.TXT",
+            "LICENSE.TXT"]
+# What scripts/install-deps --run may not install: the tests' tools.
+NOT_FOR_RUNNING = {"emscripten", "chromium-headless-shell", "dosbox", "clang",
+                   "nodejs", "npm", "xvfb", "imagemagick"}
 
 
 def readme_blocks(path):
@@ -129,35 +149,37 @@ def fresh_copy(src, dest):
         subprocess.run(["git", "-C", dest] + cmd, check=True, env=env)
 
 
-def install_deps_stand_in(copy):
-    """scripts/install-deps as a check that what it installs is installed
-    (installing needs the network and root; --all runs the real one)."""
-    script = os.path.join(copy, "scripts", "install-deps")
-    text = open(script).read()
-    packages = " ".join(re.search(r"packages=\((.*?)\)", text, re.S)
-                        .group(1).split())
-    with open(script, "w") as f:
-        f.write("#!/bin/sh\nfor p in %s; do\n"
-                "  dpkg-query -W -f='${Status}\\n' \"$p\" 2>/dev/null |"
-                " grep -q 'install ok installed' ||"
-                " { echo \"install-deps: $p is not installed\" >&2; exit 1; }\n"
-                "done\n" % packages)
-
-
-def stub_dir(tmp):
-    """xdg-open as a stand-in that only checks the file it is to open."""
+def stub_dir(tmp, installs):
+    """Stand-ins: xdg-open only checks the file it is to open. With
+    installs, apt-get (and sudo and npm, for scripts/install-deps) install
+    nothing but check that each package asked for is installed and keep
+    its name in apt-get.log (installing needs the network and root; --all
+    runs the real ones)."""
     d = os.path.join(tmp, "stubs")
     os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, "xdg-open"), "w") as f:
-        f.write("#!/bin/sh\ntest -s \"$1\" || { echo \"xdg-open: no $1\" >&2;"
-                " exit 2; }\n")
-    os.chmod(os.path.join(d, "xdg-open"), 0o755)
+    stubs = {"xdg-open": "test -s \"$1\" || { echo \"xdg-open: no $1\" >&2;"
+                         " exit 2; }\n"}
+    if installs:
+        stubs["apt-get"] = (
+            "[ \"$1\" = install ] || exit 0\nfor p; do\n"
+            "  case $p in -*|install) continue;; esac\n"
+            "  echo \"$p\" >>'%s'\n"
+            "  dpkg-query -W -f='${Status}\\n' \"$p\" 2>/dev/null |"
+            " grep -q 'install ok installed' ||"
+            " { echo \"install-deps: $p is not installed\" >&2; exit 1; }\n"
+            "done\n" % os.path.join(tmp, "apt-get.log"))
+        stubs["sudo"] = "exec \"$@\"\n"
+        stubs["npm"] = "exit 0\n"
+    for name, body in stubs.items():
+        with open(os.path.join(d, name), "w") as f:
+            f.write("#!/bin/sh\n" + body)
+        os.chmod(os.path.join(d, name), 0o755)
     return d
 
 
-def env_for(tmp):
+def env_for(tmp, installs):
     env = dict(os.environ, OMP_NUM_THREADS=JOBS, TERM="xterm-256color")
-    env["PATH"] = stub_dir(tmp) + os.pathsep + env["PATH"]
+    env["PATH"] = stub_dir(tmp, installs) + os.pathsep + env["PATH"]
     env.pop("NO_COLOR", None)
     return env
 
@@ -263,6 +285,34 @@ def scripts_named(t, block, copy):
         t.check("%r: %s parses" % (block, word), p.returncode == 0, p.stderr)
 
 
+def diskette_block(t, block, copy, env, tmp, kind):
+    """A block that writes to the diskette in /dev/fd0, run with an image
+    file of a 1.44 MB diskette in its place: blank, or formatted (FAT12,
+    empty). The diskette must hold the release's files after it."""
+    disk = os.path.join(tmp, "fd0.img")
+    if os.path.exists(disk):
+        os.remove(disk)
+    mtools = dict(env, MTOOLS_SKIP_CHECK="1")
+    if kind == "formatted":
+        subprocess.run(["mformat", "-C", "-i", disk, "-f", "1440", "::"],
+                       env=mtools, check=True)
+    else:
+        with open(disk, "wb") as f:
+            f.truncate(1474560)
+    run_block(t, block.replace("/dev/fd0", disk), copy, env)
+    ls = subprocess.run(["mdir", "-b", "-i", disk, "::/"], env=mtools,
+                        capture_output=True, text=True)
+    t.check("%r: the diskette holds the files" % block,
+            sorted(os.path.basename(n) for n in ls.stdout.split()) ==
+            DISKETTE, ls.stdout + ls.stderr)
+
+
+def untracked(copy):
+    """Files in the copy that git neither tracks nor ignores."""
+    return subprocess.run(["git", "-C", copy, "status", "--porcelain"],
+                          capture_output=True, text=True).stdout
+
+
 def main():
     src = os.path.abspath(sys.argv[1])
     everything = "--all" in sys.argv[2:]
@@ -279,20 +329,35 @@ def main():
         copy = os.path.join(tmp, "korvane")
         os.mkdir(copy)
         fresh_copy(src, copy)
-        if not everything:
-            install_deps_stand_in(copy)
-        env = env_for(tmp)
+        env = env_for(tmp, not everything)
         for block, how, needs in BLOCKS:
             if how == "all" and everything:
                 how = "run"
             if how == "terminal":
-                if "MYPC.TOM" in needs:
-                    # What KCAPTURE wrote on DOS, copied over.
-                    shutil.copy(os.path.join(copy, "profiles", "dosbox.toml"),
-                                os.path.join(copy, "MYPC.TOM"))
+                profile = os.path.join(copy, "MACHINE.TOM")
+                if "MACHINE.TOM" in needs:
+                    # What KCAPTURE wrote on DOS (CR LF lines), copied over.
+                    data = open(os.path.join(copy, "profiles", "dosbox.toml"),
+                                "rb").read()
+                    with open(profile, "wb") as f:
+                        f.write(data.replace(b"\n", b"\r\n"))
                 terminal_block(t, block, copy, env, tmp)
+                if "MACHINE.TOM" in needs:
+                    os.remove(profile)  # the user's own file, not the README's
+                log = os.path.join(tmp, "apt-get.log")
+                if "install-deps" in needs and not everything:
+                    asked = set(open(log).read().split()) \
+                        if os.path.exists(log) else set()
+                    t.check("%r: installs what the build needs" % block,
+                            {"cmake", "g++", "libtomlplusplus-dev"} <= asked,
+                            sorted(asked))
+                    t.check("%r: installs none of the tests' tools" % block,
+                            not asked & NOT_FOR_RUNNING,
+                            sorted(asked & NOT_FOR_RUNNING))
             elif how in ("run", "stubbed"):
                 run_block(t, block, copy, env)
+            elif how == "diskette":
+                diskette_block(t, block, copy, env, tmp, needs[0])
             elif how == "serve":
                 serve_block(t, block, copy, env, needs)
             elif how in ("all", "suite"):
@@ -302,6 +367,9 @@ def main():
                 for need in needs:
                     t.check("%r: %s built" % (block, need),
                             os.path.isfile(os.path.join(copy, need)))
+            left = untracked(copy)
+            t.check("%r: nothing untracked in the source tree" % block,
+                    left == "", left)
         gallery = os.path.join(copy, "build-web", "gallery", "index.html")
         t.check("the gallery beside the site links to it",
                 os.path.isfile(gallery) and

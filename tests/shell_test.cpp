@@ -274,15 +274,19 @@ TEST(Navigation, APressMovesOneEntryWrapsIncluded) {
 
 TEST(Navigation, HeldKeyRepeatsAfterTheTypematicDelay) {
   // The press moves at once; the keyboard repeats from 500 ms on, and each
-  // repeat moves once the page is drawn and 125 ms have passed. Held Up
-  // from Quit runs up past Hardware to the quit prompt, which waits.
+  // repeat moves once the page is drawn and 125 ms have passed. The Ports
+  // page's Page Down prompt stops the repeats either way; after Page Down
+  // held Down runs on to Quit and held Up past Hardware to the quit prompt,
+  // which waits.
   struct {
     const char *before, *key;
     int hold_ms, row;
-  } cases[] = {{"", "Down", 450, 4},     {"", "Down", 560, 5},
-               {"", "Down", 690, 6},     {"", "Down", 940, 8},
-               {"", "Down", 3000, 14},   {"Up,N,", "Down", 690, 5},
-               {"Up,N,", "Up", 690, 11}, {"F10,N,", "Up", 3000, 14}};
+  } cases[] = {
+      {"", "Down", 450, 4},      {"", "Down", 560, 5},
+      {"", "Down", 690, 6},      {"", "Down", 940, 8},
+      {"", "Down", 3000, 8},     {"hold:Down:3000,PgDn,", "Down", 3000, 14},
+      {"Up,N,", "Down", 690, 5}, {"Up,N,", "Up", 690, 11},
+      {"F10,N,", "Up", 3000, 8}, {"F10,N,hold:Up:3000,PgDn,", "Up", 3000, 14}};
   for (auto c : cases) {
     std::string keys = std::string(kStart) + "," + c.before + "hold:" + c.key +
                        ":" + std::to_string(c.hold_ms);

@@ -258,30 +258,27 @@ int Selected(const sim::Snapshot &s) {
   return 0;
 }
 
-// While the page waits for Page Down the menu keys act as anywhere else;
-// nothing more of the Software page shows once it is left.
-TEST(SoftwareResident, MenuKeysLeaveTheWaitingPage) {
+// While the page waits for Page Down no other key acts, the menu keys
+// included, and none is kept for afterwards; Page Down goes on to the
+// next panel, and from there the menu works again.
+TEST(SoftwareResident, OnlyPageDownLeavesTheWait) {
   struct {
-    const char *keys; // after the Down that reaches the page
+    const char *keys; // after the held Down that reaches the page
     int row;          // selected entry
     int y;            // a panel row and what it shows
     const char *line;
     bool waits; // the prompt is up
   } cases[] = {
-      {"Down", 5, 3, " DMA support............: Enabled", false},
-      {"hold:Down:1", 5, 3, " DMA support............: Enabled", false},
-      {"Up", 3, 3, " ROM............: Date: 02/10/98", false},
-      {"F1", 11, 3, "                 SYSTEM KORVANE, version 0.9.8e", false},
-      {"F10", 14, 10, "           Do you really want to quit System Korvane?",
-       false},
-      {"F10,N,Up", 13, 3, " Not known network detected.", false},
-      // Back on the page it waits again, on its first panel.
-      {"Down,Up", 4, 3, " Operating System..: DOS version: 6.22", true},
-      {"PgDn", 4, 3, " AVATAR.SYS........: Installed", false},
-      // The Down that reached the page, still held but not yet repeating,
-      // leaves the page waiting; its repeats go on.
       {"", 4, 22, " NLSFUNC.COM.......: Installed", true},
+      {"Down", 4, 22, " NLSFUNC.COM.......: Installed", true},
+      {"hold:Down:2000", 4, 22, " NLSFUNC.COM.......: Installed", true},
+      {"Up", 4, 22, " NLSFUNC.COM.......: Installed", true},
+      {"F1", 4, 22, " NLSFUNC.COM.......: Installed", true},
+      {"F10", 4, 22, " NLSFUNC.COM.......: Installed", true},
       {"X,Enter", 4, 22, " NLSFUNC.COM.......: Installed", true},
+      {"PgDn", 4, 3, " AVATAR.SYS........: Installed", false},
+      {"Down,F10,hold:PgDn:1", 4, 3, " AVATAR.SYS........: Installed", false},
+      {"PgDn,Down", 5, 3, " DMA support............: Enabled", false},
   };
   for (const auto &c : cases) {
     std::string keys = "C,I,wait:1500,hold:Down:300";
@@ -292,14 +289,7 @@ TEST(SoftwareResident, MenuKeysLeaveTheWaitingPage) {
     EXPECT_EQ(Selected(r.screen), c.row);
     EXPECT_EQ(Panel(r.screen, c.y), c.line);
     EXPECT_EQ(r.screen.raw(23, 49, 30) == kPrompt, c.waits);
-    if (c.row == 5) { // Memory: its eight lines, nothing below them
-      for (int y = 11; y <= 23; y++)
-        EXPECT_EQ(Panel(r.screen, y), "") << "row " << y;
-    }
   }
-  // Held, Down runs on past the waiting page as past any other.
-  sim::RunResult held = RunToPage("", "C,I,wait:1500,hold:Down:700", "tsr_all");
-  EXPECT_EQ(Selected(held.screen), 6);
 }
 
 // n detectors that print "Installed" (and SmartDrive as the eighth).

@@ -40,11 +40,12 @@ TEST(TimeSlice, GivenBackInEveryWaitForAKey) {
 
 // A multitasker that runs others for a whole timer tick before the call
 // returns (as DOSBox-X does): the slice is given back once per pass of a
-// wait, so a key pressed for 100 ms is still seen in port 60h.
+// wait, so a key pressed for 100 ms is still seen in port 60h (the Page
+// Down at the Ports page's prompt too).
 TEST(TimeSlice, KeysTakenWhileOthersRun) {
   auto m = testing_support::MakeMachine("[timeslice]\nwait_ms = 55\n");
   sim::RunOptions o;
-  o.keys = "C,wait:1500,Down,Down,Down,Down,Up,Down,Down,F10";
+  o.keys = "C,wait:1500,Down,Down,Down,Down,Down,PgDn,Down,Down,Up,F10";
   sim::RunResult r = sim::run_headless(*m, o);
   EXPECT_EQ(r.end, sim::RunResult::End::ScriptDone) << r.where;
   EXPECT_EQ(r.screen.raw(2, 17, 6), "[Quit]");

@@ -876,7 +876,7 @@
   if (location.protocol === 'file:') {
     $('loading').hidden = true;
     showError('This page needs a web server: opened as a file, the browser does not let it load the program. ' +
-      'Serve the site with  python3 -m http.server -d build-web/site  and open http://localhost:8000/');
+      'Serve the site with  python3 -m http.server -b 127.0.0.1 -d build-web/site  and open http://127.0.0.1:8000/');
     return;
   }
   // Links to what lies beside the site when it is there (the gallery

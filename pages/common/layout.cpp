@@ -15,6 +15,18 @@ void SubLabel(const char *label) {
   textcolor(13);
 }
 
+void PutWrapped(const char *s, byte n, byte col, byte width) {
+  for (byte i = 0; i < n; ++i) {
+    if (i != 0 && i % width == 0) {
+      if (row > 23)
+        return;
+      SetXYPosT(col, row);
+      ++row;
+    }
+    cprintf("%c", (byte)s[i] < ' ' ? ' ' : s[i]);
+  }
+}
+
 void CutAtControl(char *s) {
   while ((byte)*s >= 0x20)
     ++s;

@@ -10,6 +10,12 @@ void PutLabel(byte col, const char *label);
 // A label (or sub-label) where the cursor is.
 void SubLabel(const char *label);
 
+// The n characters of s from the cursor on, every width of them going on
+// at column col of panel row `row` (which moves on), up to row 23: a long
+// path is shown whole rather than cut at the panel's edge. A control
+// byte shows as a blank.
+void PutWrapped(const char *s, byte n, byte col, byte width);
+
 // Texts the pages copy from ROM, drivers or DOS may hold control bytes,
 // some of which the console acts on (a bell, a backspace, a line feed, a
 // carriage return) and which would move the cursor off the panel. A name

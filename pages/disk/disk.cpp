@@ -6,6 +6,7 @@
 #include "console/machine.h"
 #include "console/screen.h"
 #include "console/shared.h"
+#include "pages/common/layout.h"
 #include "pages/common/questions.h"
 #include "shell/gui.h"
 
@@ -51,9 +52,10 @@ const FILESYSTEM FileSystems[] = {
     {{'C', 'D', 'A', 'U', 'D', 'I', 'O', ' '}, "Audio CD \n"},
 };
 
-// Longest current directory shown: from column 50 (after "C:\") up to the
-// blank that ends the line in column 79, the panel's last column.
-const byte MaxDirChars = 29;
+// The current directory with its drive ("C:\" and up to 64 characters)
+// is shown whole: 32 characters a row from the value column up to column
+// 78, going on at the value column of the rows below (17 and 18).
+const byte DirRowChars = 32;
 
 // Cursor to the value column of row y.
 void At(byte y) { SetXYPosT(ValueCol, y); }
@@ -220,9 +222,16 @@ void KorvaneDisk::GetCurDir(byte drive) {
   r.x.si = bufoff(&DrivePath, sizeof DrivePath);
   int86x(Questions[qCurDir].vec, &r, &r, &s);
 
+  char v[3 + sizeof DrivePath.CurrentDir];
+  v[0] = Letter((word)(Drive + 1));
+  v[1] = ':';
+  v[2] = '\\';
+  byte n = 3;
+  for (byte i = 0; i < sizeof DrivePath.CurrentDir && DrivePath.CurrentDir[i];
+       ++i)
+    v[n++] = DrivePath.CurrentDir[i];
   At(16);
-  cprintf("%c:\\", Letter((word)(Drive + 1)));
-  for (byte i = 0; i < MaxDirChars && DrivePath.CurrentDir[i]; ++i)
-    PutText(DrivePath.CurrentDir[i]);
+  row = 17;
+  PutWrapped(v, n, ValueCol, DirRowChars);
   cprintf(" \n");
 }

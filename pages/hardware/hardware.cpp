@@ -32,7 +32,7 @@ const char *NameOf(const char *const *table, word n, word i) {
 // without its zero byte stops there. It is shown from column 50, 30
 // characters a row up to column 79, going on at column 50 of the rows
 // below, and cut where it would pass the panel's last row (23).
-const byte MaxPathChars = 128, PathCol = 50, PathRowChars = 30, LastRow = 23;
+const byte MaxPathChars = 128, PathCol = 50, PathRowChars = 30;
 
 } // namespace
 
@@ -178,24 +178,18 @@ void KorvaneHWare::GetMouseInfo() {
     // An answer is a segment other than 0 (what went in) and our own, and
     // a printable text there; anything else shows as "Unknown".
     bool known = MsIFSeg != 0 && MsIFSeg != codeseg();
+    char path[MaxPathChars];
     byte n = 0;
     while (known && n < MaxPathChars) {
       const byte c = peekb(MsIFSeg, (word)(MsIFOff + n));
       if (c == 0)
         break;
       known = c >= 0x20 && c != 0x7F && c != 0xFF;
-      ++n;
+      path[n++] = (char)c;
     }
     if (!known)
       cprintf("Unknown");
-    for (byte i = 0; known && i < n; ++i) {
-      if (i != 0 && i % PathRowChars == 0) {
-        if (row > LastRow)
-          break;
-        SetXYPosT(PathCol, row);
-        ++row;
-      }
-      cprintf("%c", peekb(MsIFSeg, (word)(MsIFOff + i)));
-    }
+    else
+      PutWrapped(path, n, PathCol, PathRowChars);
   }
 }

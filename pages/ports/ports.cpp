@@ -67,9 +67,7 @@ void KorvanePorts::GetPortInfo() {
   KorvaneGUI::PutCaptionAndMsg(8);
   row = 3;
   GetCOMPortInfo();
-  // Left with a menu key at the prompt: the second screen is not probed.
-  if (!KorvaneGUI::TurnPage())
-    return;
+  KorvaneGUI::TurnPage();
   GetLPTPortInfo();
   GetGameIOInfo();
 }

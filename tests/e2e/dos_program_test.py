@@ -6,8 +6,8 @@
 Prints what the program printed; fails unless a line equals the expected
 one. With --runs N the program runs N times in one DOSBox session: each
 run must print the expected line, and all runs the same first line (what
-a run left behind shows in the next). --conf adds a DOSBox configuration
-file. Exit status as for dosbox_e2e.py (77: DOSBox missing outside CI).
+a run left behind shows in the next). --args gives the program a command
+line; --conf adds a DOSBox configuration file. Exit status as for dosbox_e2e.py (77: DOSBox missing outside CI).
 """
 
 import argparse
@@ -27,6 +27,7 @@ def main():
     ap.add_argument("--program", required=True)
     ap.add_argument("--expect", required=True)
     ap.add_argument("--runs", type=int, default=1)
+    ap.add_argument("--args", default="")
     ap.add_argument("--conf")
     args = ap.parse_args()
     if shutil.which("dosbox") is None:
@@ -41,7 +42,8 @@ def main():
         with open(os.path.join(work, "RUNS.BAT"), "w", newline="\r\n") as f:
             f.write("@echo off\n")
             for i in range(args.runs):
-                f.write("%s > OUT%d.TXT\n" % (stem, i + 1))
+                f.write("%s%s > OUT%d.TXT\n"
+                        % (stem, " " + args.args if args.args else "", i + 1))
         subprocess.run(dosbox_e2e.dosbox_cmd(work, "CALL RUNS", conf=args.conf)
                        + ["-c", "exit"], env=dosbox_e2e.dosbox_env(work),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

@@ -37,6 +37,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The release the programs name (console/version.h).
+with open(os.path.join(HERE, "..", "..", "console", "version.h")) as _f:
+    RELEASE = _f.read().split('#define KORVANE_RELEASE "')[1].split('"')[0]
 sys.path.insert(0, HERE)
 
 import dosbox  # noqa: E402
@@ -345,6 +348,32 @@ def report(args, look, shot, expected, diffs, sc, i, step):
     return "\n".join(lines)
 
 
+def shows(rows, expected):
+    """Whether the screen's rows show an expect_text entry: (row, text)
+    anywhere in the row, (row, column, text) from that column on."""
+    if len(expected) == 3:
+        r, c, text = expected
+        return rows[r - 1][c - 1:].startswith(text)
+    r, text = expected
+    return text in rows[r - 1]
+
+
+def check_capture(path):
+    """Failures where a capture KCAPTURE.COM wrote is not in DOS's CR LF
+    lines or does not name the release that made it."""
+    data = open(path, "rb").read()
+    failures = []
+    if not data.endswith(b"\r\n") or \
+            data.count(b"\n") != data.count(b"\r\n") or \
+            data.count(b"\r") != data.count(b"\r\n"):
+        failures.append("the capture %s is not in CR LF lines" % path)
+    head = "# Captured by KCAPTURE %s on " % RELEASE
+    if not data.startswith(head.encode()):
+        failures.append("the capture %s does not start with %r: %r"
+                        % (path, head, data[:60]))
+    return failures
+
+
 def check_text(args, box, look, sc):
     """Failures where the screen does not show a scenario's expect_text
     (row, text) on its rows."""
@@ -359,8 +388,7 @@ def check_text(args, box, look, sc):
             grid = screen.decode_screen(look, shot, blank)
             rows = ["".join("?" if c is None else screen.text_char(c[0])
                             for c in row) for row in grid]
-            missing = [(r, t) for r, t in sc["expect_text"]
-                       if t not in rows[r - 1]]
+            missing = [e for e in sc["expect_text"] if not shows(rows, e)]
             if not missing:
                 return []
         if time.monotonic() > deadline:
@@ -371,7 +399,9 @@ def check_text(args, box, look, sc):
     png = os.path.join(args.work, "%s-end.png" % sc["name"])
     with open(png, "wb") as f:
         f.write(screen.png(shot.width, shot.height, shot.rgb))
-    return ["row %d does not show %r" % m for m in missing] + [
+    return ["row %d does not show %r" % (m[0], m[-1]) +
+            (" from column %d" % m[1] if len(m) == 3 else "")
+            for m in missing] + [
         screen.show("%s at the end:" % sc["emulator"], grid, []),
         "the screen: %s" % png]
 
@@ -386,7 +416,7 @@ def put_files(args, sc, folder):
             else:
                 f.truncate(data)
     if sc["dist"]:
-        shutil.copy(args.dist_image, os.path.join(folder, "KORVANE.IMG"))
+        shutil.copy(args.dist_image, os.path.join(folder, "KORV144.IMG"))
 
 
 def make_dist(args):
@@ -397,13 +427,17 @@ def make_dist(args):
     out = os.path.join(args.work, "dist")
     subprocess.run([os.path.join(HERE, "..", "..", "scripts", "dist"), build,
                     out], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(out, "KORVANE.IMG")
+    return os.path.join(out, "KORV144.IMG")
 
 
 def run_scenario(args, sc):
     """Failures of one scenario (a list of texts) and what it printed."""
     t0 = time.monotonic()
     emulator, name = sc["emulator"], sc["name"]
+    # A scenario of several emulators may run on them at once: each has
+    # folders of its own.
+    if len(sc["emulators"]) > 1:
+        name += "-" + emulator
     be = backend(emulator)
     notes, failures = [], []
     profile = sc["profile"] or DEFAULT_PROFILE[emulator]
@@ -415,6 +449,7 @@ def run_scenario(args, sc):
                              [c.replace("{folder}", folder)
                               for c in sc["commands"]])
         notes.append("captured %s" % profile)
+        failures += check_capture(profile)
     if sc["expect_text"]:  # no simulated run: the end screen's text
         steps, end, sim_code = {}, None, sc["code"]
     else:

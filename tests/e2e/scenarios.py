@@ -23,12 +23,13 @@ an emulator. Fields (only name, keys and code are needed):
              masked on every screen of the scenario
   files:     {name: size} files of zeros made in the scenario's folder,
              or {name: bytes} files of those bytes
-  dist:      the diskette image scripts/dist makes (KORVANE.IMG) is put
-             in the scenario's folder
+  dist:      the 1.44 MB diskette image scripts/dist makes (KORV144.IMG)
+             is put in the scenario's folder
   xfail:     why it fails until a known fault is mended: it runs, and is
              reported as expected to fail, but does not fail the run
-  expect_text: [(row, text)]: with no simulated run to compare against,
-             the end screen must show text at row (1-based)
+  expect_text: [(row, text)] or [(row, column, text)]: with no simulated
+             run to compare against, the end screen must show text in row,
+             or from column on (1-based)
   probe:     False: no PROBE.COM before and after the program (it needs a
              386), so no check of the machine state it leaves
 """
@@ -38,9 +39,9 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # Down from Hardware through all twelve entries to the quit prompt, and Up
-# back to Hardware. The Ports entry's page may wait for Page Down between
-# its two screens: PgDn there continues it (where the page does not wait,
-# PgDn is a key without effect in the main loop).
+# back to Hardware. The Ports entry's page waits for Page Down between its
+# two screens, and no other key acts there: PgDn continues it (where no
+# page waits, PgDn is a key without effect in the main loop).
 DOWNS = ",".join(["Down"] * 5 + ["PgDn"] + ["Down"] * 6)
 UPS = ",".join(["Up"] * 6 + ["PgDn"] + ["Up"] * 5)
 # Every menu entry and back (both Ports screens), and quit.
@@ -57,14 +58,21 @@ SCENARIOS = [
               "F10,Y", code=0,
          timings=[(2, 3, 1250, 1600)]),  # the About page stays 1250 ms
     dict(name="terminate", keys="wait:500,T", code=1),
-    # Holding Down runs through the menu to the quit prompt: the keyboard's
-    # repeats go past a page that waits for Page Down as past any other.
-    # PgDn and Down do nothing at the prompt. (The repeats run through
-    # the twelve entries in under 2 s: 5 s leave room for an emulator
-    # that runs behind the wall clock on a busy machine.)
+    # Holding Down runs through the menu to the Ports page, whose Page Down
+    # prompt stops it: the repeats do nothing there. After PgDn, held Down
+    # runs on to the quit prompt, where Down does nothing. (The repeats run
+    # through the menu in under 2 s: 5 s leave room for an emulator that
+    # runs behind the wall clock on a busy machine.)
     dict(name="hold",
          keys="wait:500,C,wait:1250,hold:Down:5000,PgDn,hold:Down:3000,Y",
          code=0),
+    # At the Ports page's Page Down prompt the menu keys, F1 and F10 do
+    # nothing, held or pressed; PgDn shows the second screen, and from there
+    # the menu works again.
+    dict(name="ports-wait",
+         keys="wait:500,C,wait:1250," + ",".join(["Down"] * 5)
+              + ",Down,Up,F1,F10,hold:Down:1500,hold:Up:1500,PgDn,Down,F10,Y",
+         code=0, capture=True, emulators=("dosbox", "dosbox-x")),
     # The Memory page without DOSBox's XMS driver, and without its EMS
     # manager (and so without VCPI).
     dict(name="memory-noxms", keys="wait:500,C,wait:1250,Down,Down,F10,Y",
@@ -160,7 +168,7 @@ SCENARIOS = [
          profile="dosbox-floppy-a", dist=True,
          mask=[(8, 47, 78), (9, 47, 78), (10, 47, 78), (11, 47, 78),
                (12, 47, 78)],
-         commands=['imgmount a "{folder}/KORVANE.IMG" -t floppy'],
+         commands=['imgmount a "{folder}/KORV144.IMG" -t floppy'],
          run="A:\nKORVANE.COM\nC:"),
     # A hard disk image as drive 2 changes DOSBox's CMOS (type 47 in the
     # low nibble of 12h, the geometry from 1Bh on); Up from Hardware
@@ -192,6 +200,22 @@ SCENARIOS = [
          conf="[serial]\nserial2=disabled\n"),
     dict(name="capture-cdrom", keys=WALK, code=0, capture=True,
          same_as="dosbox-cdrom", commands=[MOUNT_CD]),
+
+    # A capture is in DOS's lines: under TYPE its last line starts at the
+    # first column, after the blank line before it. (DOSBox's console also
+    # starts a new line at a bare LF, so every capture's bytes are checked
+    # for CR LF and the release's header as well.)
+    dict(name="capture-type", keys="wait:1500", code=0, capture=True,
+         probe=False, commands=['mount d "{folder}-capture"'],
+         run="D:\nTYPE CAPTURE.TOM\nC:",
+         expect_text=[(23, 1, " " * 80), (24, 1, "# End of the capture. ")]),
+    # While its output goes to a file, KCAPTURE names each stage on the
+    # screen (standard error) as it starts.
+    dict(name="capture-progress", keys="wait:1500", code=0, capture=True,
+         probe=False, commands=['mount d "{folder}-capture"'],
+         run="D:\nKCAPTURE > AGAIN.TOM\nC:",
+         expect_text=[(1, 1, "Capturing: BIOS DOS mouse drivers memory ports "
+                             "disk CMOS network done ")]),
 
     # --- DOSBox 0.74's machine matrix: capture, replay, every page --------
     # (svga_s3, the default machine, is capture-default above.)
@@ -242,7 +266,7 @@ SCENARIOS = [
     for cpu in ("8086", "286")
 ] + [
     dict(name="x-cpu-" + cpu, keys="wait:500,C,wait:1250,F10,Y", code=0,
-         capture=True, emulators=("dosbox-x",),
+         capture=True,
          conf="[cpu]\ncputype=%s\n" % cpu)
     for cpu in ("386", "486", "pentium")
 ] + [

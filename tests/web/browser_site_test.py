@@ -33,6 +33,7 @@ usage: browser_site_test.py KORVANE-SIM SITE-DIR
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -239,10 +240,13 @@ def page_checks(sim, site, tmp):
 
 
 def list_profiles(sim):
+    """Name -> description of each built-in profile as --list-profiles
+    prints them: indented under their group's title, a star before the
+    description of a machine below a 386."""
     out = subprocess.run([sim, "--list-profiles"], capture_output=True,
                          text=True, check=True).stdout
-    return dict(line.split(None, 1) for line in out.splitlines()
-                if line.strip())
+    return dict(m.groups() for m in
+                re.finditer(r"^  (\S+) +(?:\* )?(.*)$", out, re.M))
 
 
 def main():

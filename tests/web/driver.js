@@ -568,7 +568,7 @@ async function pageChecks(browser, job, result) {
     await page.goto("file://" + c.site + "/index.html", { waitUntil: "load" });
     await sleepMs(300);
     const text = await bodyText(page);
-    check("opened as a file: told how to serve it", text.includes("python3 -m http.server -d build-web/site") &&
+    check("opened as a file: told how to serve it", text.includes("python3 -m http.server -b 127.0.0.1 -d build-web/site") &&
       !/TypeError/.test(text), text.slice(0, 300));
     await page.close();
   });

@@ -180,7 +180,8 @@ std::unique_ptr<Machine> build_machine(const Profile &p, TimeMode mode) {
   ProfileGroup group;
   if (!parse_profile_group(root.str("group", "scenario"), group))
     root.fail("group", "must be \"historic\", \"emulator\" or \"scenario\"");
-  if (root.has("processor") && !known_processor(root.str("processor", "")))
+  const std::string processor = root.str("processor", "");
+  if (!processor.empty() && !known_processor(processor))
     root.fail("processor", "must be \"8088\", \"8086\", \"80188\", "
                            "\"80186\", \"80286\", \"80386\", \"80486\" "
                            "or \"pentium\"");

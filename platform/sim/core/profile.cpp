@@ -131,12 +131,27 @@ Table::Table(const toml::table &t, std::string file, std::string path,
 Table::~Table() = default;
 Table::Table(Table &&) noexcept = default;
 
+namespace {
+std::set<std::string> *g_asked_keys = nullptr;
+} // namespace
+
 std::string Table::key_path(const char *key) const {
   return path_.empty() ? std::string(key) : path_ + "." + key;
 }
 const toml::node *Table::node(const char *key) const { return t_->get(key); }
-void Table::mark(const char *key) { tracker_->read.insert(key_path(key)); }
-bool Table::has(const char *key) const { return node(key) != nullptr; }
+
+void record_asked_keys(std::set<std::string> *into) { g_asked_keys = into; }
+
+void Table::mark(const char *key) {
+  tracker_->read.insert(key_path(key));
+  if (g_asked_keys)
+    g_asked_keys->insert(key_path(key));
+}
+bool Table::has(const char *key) const {
+  if (g_asked_keys)
+    g_asked_keys->insert(key_path(key));
+  return node(key) != nullptr;
+}
 void Table::touch(const char *key) { mark(key); }
 int Table::line_of(const char *key) const {
   const toml::node *n = node(key);
@@ -317,6 +332,8 @@ std::vector<int64_t> Table::integers(const char *key, int64_t lo, int64_t hi) {
 Table Table::sub(const char *key) {
   const toml::node *n = node(key);
   mark(key);
+  if (g_asked_keys)
+    g_asked_keys->insert(key_path(key) + ".");
   if (!n) {
     auto empty = std::make_shared<toml::table>();
     Table t(*empty, file_, key_path(key), tracker_);
@@ -331,6 +348,8 @@ Table Table::sub(const char *key) {
 std::vector<Table> Table::tables(const char *key) {
   const toml::node *n = node(key);
   mark(key);
+  if (g_asked_keys)
+    g_asked_keys->insert(key_path(key) + ".");
   std::vector<Table> out;
   if (!n)
     return out;
@@ -490,8 +509,7 @@ std::vector<BuiltinEntry> Profile::builtin_entries() {
     BuiltinEntry e;
     e.name = n;
     try {
-      // The reader refers to the profile's table: the profile must outlive
-      // it.
+      // The reader reads the profile's tables: the profile must outlive it.
       const Profile p = builtin(n);
       Table root = p.reader();
       e.description = root.str("description", "");

@@ -108,6 +108,12 @@ private:
   std::shared_ptr<ReadTracker> tracker_;
 };
 
+// While into is set, every key a reader asks for, present or not, is added
+// to it by its path ("bios.model", "serial.COM1.base", "answer[0].ax"; a
+// table or rows as "cmos.set.", "answer."): what the documentation check
+// compares with docs/profiles.md.
+void record_asked_keys(std::set<std::string> *into);
+
 // Largest profile text the loader takes.
 constexpr size_t kMaxProfileBytes = 1 << 20;
 

@@ -164,6 +164,14 @@ bool Dos::service(Machine &m, Regs &r) {
     r.ax = 0x0006; // invalid handle
     r.cf = true;
     return true;
+  case 0x44: // IOCTL: the device information of the standard handles
+    if (r.al() != 0 || r.bx > 2)
+      return false;
+    // A disk file on drive A when redirected, else the console (a
+    // character device, standard input and output).
+    r.dx = r.bx == 1 && redirected ? 0x0000 : 0x80D3;
+    r.cf = false;
+    return true;
   case 0x4C:
     m.terminate(r.al());
   default:

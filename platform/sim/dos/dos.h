@@ -9,8 +9,9 @@ namespace sim {
 
 // The DOS kernel services the console and the shell use: character and
 // handle output (to the screen, or to a capture when standard output is
-// redirected), the keyboard buffer flush, date and time, Ctrl-Break
-// checking and the end of the program.
+// redirected) and the standard handles' device information, the keyboard
+// buffer flush, date and time, Ctrl-Break checking and the end of the
+// program.
 class Dos : public Device {
 public:
   const char *section() const override { return "dos"; }
