@@ -3,6 +3,7 @@
 // it, in RGBA pixels for the page's canvas.
 #include <emscripten.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "frontend/picture.h"
 #include "frontend/walk.h"
+#include "korvane_commit.h"
 #include "platform/sim/core/profile.h"
 #include "web/session.h"
 
@@ -74,32 +76,39 @@ EMSCRIPTEN_KEEPALIVE int web_report(int builtin, const char *name,
                                     const char *format) {
   std::string profile = name;
   if (!builtin) {
-    // The file under its own name in a folder of its own (the name only:
-    // a path in it names no folder here).
+    // The file under its own name (the name only: a path in it names no
+    // folder here) in a folder of its own, the report made there.
     const size_t slash = profile.find_last_of("/\\");
     if (slash != std::string::npos)
       profile = profile.substr(slash + 1);
     if (profile.empty() || profile == "." || profile == "..")
       profile = "profile.toml";
     mkdir("/profile", 0700);
-    profile = "/profile/" + profile;
-    std::ofstream f(profile, std::ios::binary | std::ios::trunc);
+    std::ofstream f("/profile/" + profile, std::ios::binary | std::ios::trunc);
     f.write(text, len);
-    if (!f) {
+    if (!f || chdir("/profile") != 0) {
       g_report = "cannot keep the file for the report";
       return -1;
     }
   }
   const std::string out = "/report.out";
   std::remove(out.c_str());
-  const int rc = frontend::run_report(profile, format, out);
+  frontend::ReportOptions o;
+  o.format = format;
+  o.output = out;
+  std::string bad;
+  o.pages = frontend::report_pages("", &bad); // the report's own choice
+  o.made_by = "the System Korvane web page 0.9.8e (commit " KORVANE_COMMIT ")";
+  const int rc = frontend::run_report(profile, o);
   std::ifstream in(out, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   g_report = s.str();
   std::remove(out.c_str());
-  if (!builtin)
+  if (!builtin) {
     std::remove(profile.c_str());
+    chdir("/");
+  }
   if (rc == 2 || g_report.empty()) {
     g_report = "the report could not be made";
     return -1;

@@ -229,6 +229,10 @@ def page_checks(sim, site, tmp):
         reports[fmt] = os.path.join(tmp, "report." + fmt)
         subprocess.run([sim, "--report", "--profile", "default", "--format",
                         fmt, "--output", reports[fmt]], check=True)
+    # Your own file's, made where it lies.
+    reports["file"] = os.path.join(tmp, "report-file.text")
+    subprocess.run([sim, "--report", "--profile", os.path.basename(good),
+                    "--output", reports["file"]], cwd=tmp, check=True)
     # The start-up warning, where the page's PNG is taken.
     png = os.path.join(tmp, "warning.png")
     subprocess.run([sim, "--profile", "default", "--headless", "--keys",

@@ -541,8 +541,12 @@ async function pageChecks(browser, job, result) {
       await page.click(`[data-report="${f}"]`);
       const ext = { text: "txt", md: "md", html: "html" }[f];
       const file = await got("default-report." + ext);
+      // The same but for when and by what it was made.
+      const made = (t) => t.replace(/Made on: [^<\n]*/, "Made on: -").replace(/Made by: [^<\n]*/, "Made by: -");
+      const mine = file ? fs.readFileSync(file, "utf8") : "";
       check("the " + f + " report: korvane-sim --report's", file &&
-        fs.readFileSync(file, "utf8") === fs.readFileSync(c.reports[f], "utf8"), file);
+        made(mine) === made(fs.readFileSync(c.reports[f], "utf8")) &&
+        mine.includes("Made by: the System Korvane web page"), file);
     }
     const same = png && await page.evaluate(async (a, b) => {
       const pixels = async (b64) => {
@@ -559,6 +563,16 @@ async function pageChecks(browser, job, result) {
       return "same";
     }, fs.readFileSync(png).toString("base64"), fs.readFileSync(c.png).toString("base64"));
     check("the screen as PNG: the pixels of korvane-sim --format png", same === "same", same || "no download");
+    // Your own machine's report, named after its file.
+    await upload(page, c.good_file);
+    await started(page);
+    await page.click("#downloads summary");
+    await page.click('[data-report="text"]');
+    const stem = path.basename(c.good_file).replace(/\.[^.]*$/, "");
+    const own = await got(stem + "-report.txt");
+    const made = (t) => t.replace(/Made on: [^<\n]*/, "Made on: -").replace(/Made by: [^<\n]*/, "Made by: -");
+    check("your own machine's report: korvane-sim --report's on the file", own &&
+      made(fs.readFileSync(own, "utf8")) === made(fs.readFileSync(c.reports.file, "utf8")), own);
     await page.close();
   });
 
