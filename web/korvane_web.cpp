@@ -65,10 +65,10 @@ EMSCRIPTEN_KEEPALIVE const uint8_t *web_pixels() {
   }
   return g_rgba.data();
 }
-// The report of a machine (format "text", "md" or "html") made by the
-// command-line tool's own code, as korvane-sim --report --profile NAME
-// makes it in the file's folder: a built-in profile by name, or a file's
-// text (len bytes) under its name. Its length, or -1 with the reason in
+// The report of a machine (format "text", "md", "bbcode" or "html") made
+// by the command-line tool's own code, as korvane-sim --report --profile
+// NAME makes it in the file's folder: a built-in profile by name, or a
+// file's text (len bytes) under its name. Its length, or -1 with the reason in
 // web_report_text(). Called on a module of its own: the walk runs the
 // program, whose state is the running session's.
 EMSCRIPTEN_KEEPALIVE int web_report(int builtin, const char *name,

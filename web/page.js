@@ -784,6 +784,7 @@
   }
   const reportTypes = {
     text: ['txt', 'text/plain'], md: ['md', 'text/markdown'], html: ['html', 'text/html'],
+    bbcode: ['bbcode.txt', 'text/plain'],
   };
   async function downloadReport(format, button) {
     if (!current) return;

@@ -225,7 +225,7 @@ def page_checks(sim, site, tmp):
     downloads = os.path.join(tmp, "downloads")
     os.mkdir(downloads)
     reports = {}
-    for fmt in ("text", "md", "html"):
+    for fmt in ("text", "md", "html", "bbcode"):
         reports[fmt] = os.path.join(tmp, "report." + fmt)
         subprocess.run([sim, "--report", "--profile", "default", "--format",
                         fmt, "--output", reports[fmt]], check=True)

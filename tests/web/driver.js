@@ -536,10 +536,10 @@ async function pageChecks(browser, job, result) {
     await page.click("#downloads summary");
     await page.click("#png");
     const png = await got("default.png");
-    for (const f of ["text", "md", "html"]) {
+    for (const f of ["text", "md", "html", "bbcode"]) {
       await page.click("#downloads summary"); // the menu closed after the last
       await page.click(`[data-report="${f}"]`);
-      const ext = { text: "txt", md: "md", html: "html" }[f];
+      const ext = { text: "txt", md: "md", html: "html", bbcode: "bbcode.txt" }[f];
       const file = await got("default-report." + ext);
       // The same but for when and by what it was made.
       const made = (t) => t.replace(/Made on: [^<\n]*/, "Made on: -").replace(/Made by: [^<\n]*/, "Made by: -");
