@@ -166,6 +166,32 @@ TEST(Profile, MouseIniPathInCodePage437) {
             "code page 437");
 }
 
+// DOS's end-of-file mark after the text is not part of it; a file with
+// nothing in it is refused rather than taken for the defaults.
+TEST(Profile, EndOfFileMarkAndEmptyFile) {
+  struct {
+    const char *name;
+    std::string text, error;
+  } cases[] = {
+      {"Ctrl-Z after the text", "[bios]\r\nmodel = 0xF8\r\n\x1A", "(no error)"},
+      {"Ctrl-Z padding", "[bios]\nmodel = 0xF8\n\x1A\x1A\x1A", "(no error)"},
+      {"no bytes", "", "bad.toml: the file is empty"},
+      {"blank lines", " \r\n\t\n", "bad.toml: the file is empty"},
+      {"only Ctrl-Z", "\x1A", "bad.toml: the file is empty"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(error_of(c.text), c.error);
+  }
+  // Only at the end: inside the text it is a stray character.
+  EXPECT_EQ(error_of("[bios]\n\x1Amodel = 0xF8\n").rfind("bad.toml:2: ", 0),
+            0u);
+  sim::Profile p =
+      sim::Profile::parse("[bios]\nmodel = 0xF8\n\x1A", "MYPC.TOM");
+  auto m = sim::build_machine(p, sim::TimeMode::Virtual);
+  EXPECT_EQ(m->rd8(0xF000, 0xFFFE), 0xF8);
+}
+
 TEST(Profile, MalformedTomlNamesTheLine) {
   std::string e = error_of("[bios]\nmodel = \n");
   EXPECT_EQ(e.rfind("bad.toml:2: ", 0), 0u) << e;

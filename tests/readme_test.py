@@ -67,7 +67,9 @@ BLOCKS = [
     ("build/korvane-sim --profile MACHINE.TOM", "terminal", ["MACHINE.TOM"]),
     ("scripts/build-web\npython3 -m http.server -b 127.0.0.1 -d "
      "build-web/site", "serve", []),
-    ("build/korvane-sim --gallery build-web/gallery", "run", []),
+    ("build/korvane-sim --gallery build-web/gallery\n"
+     "python3 -m http.server -b 127.0.0.1 -d build-web", "serve",
+     ["gallery/index.html", "site/index.html"]),
     ("KORVANE_FUZZ_SECONDS=600 scripts/fuzz", "all", []),
     ("bench/idle.py build/korvane-sim 10", "run", []),
     ("bench/dos.sh", "all", []),
@@ -235,8 +237,11 @@ def terminal_block(t, block, copy, env, tmp):
         subprocess.run(tmux + ["kill-server"], capture_output=True)
 
 
-def serve_block(t, block, copy, env):
+def serve_block(t, block, copy, env, names=()):
+    """names: the page and a file beside it to be served (default the
+    site's page and program)."""
     build, serve = block.split("\n")
+    page, other = names or ("index.html", "korvane.wasm")
     run_block(t, build, copy, env)
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -248,7 +253,7 @@ def serve_block(t, block, copy, env):
     try:
         end = time.time() + 20
         while time.time() < end and len(got) < 2:
-            for name in ("index.html", "korvane.wasm"):
+            for name in (page, other):
                 try:
                     with urllib.request.urlopen(
                             "http://127.0.0.1:%d/%s" % (port, name),
@@ -259,6 +264,10 @@ def serve_block(t, block, copy, env):
     finally:
         p.terminate()
         p.wait()
+    if names:
+        t.check("%r: serves %s and %s" % (block, page, other),
+                all(got.get(n, b"").startswith(b"<!") for n in names))
+        return
     t.check("%r: serves the page" % block,
             b"korvane.js" in got.get("index.html", b""))
     t.check("%r: serves the program" % block,
@@ -350,7 +359,7 @@ def main():
             elif how == "diskette":
                 diskette_block(t, block, copy, env, tmp, needs[0])
             elif how == "serve":
-                serve_block(t, block, copy, env)
+                serve_block(t, block, copy, env, needs)
             elif how in ("all", "suite"):
                 # scripts/test runs this test; the others take long.
                 scripts_named(t, block, copy)

@@ -155,13 +155,15 @@ TEST(WebSession, ExitCodesOfTheProgram) {
   EXPECT_EQ(code, -1);
 }
 
-// The line is the terminal's for the same text under the same name; a
-// text is read to its length (a NUL byte in it is the loader's to refuse,
-// not the end of the text).
-TEST(WebSession, AProfileThatDoesNotLoadGivesTheTerminalsLine) {
+// The error is the loader's for the same text under the same name (the
+// terminal's line without the program's name); a text is read to its
+// length (a NUL byte in it is the loader's to refuse, not the end of the
+// text); an empty file is refused.
+TEST(WebSession, AProfileThatDoesNotLoadGivesTheLoadersError) {
   const std::string texts[] = {
       "[dos]\nversion = 7\n",
       std::string("description = \"a\0b\"\n", 20),
+      "",
   };
   for (const std::string &text : texts) {
     std::string want;
@@ -169,7 +171,7 @@ TEST(WebSession, AProfileThatDoesNotLoadGivesTheTerminalsLine) {
       sim::build_machine(sim::Profile::parse(text, "MYPC.TOM"),
                          sim::TimeMode::Real);
     } catch (const sim::ProfileError &e) {
-      want = std::string("korvane-sim: ") + e.what();
+      want = e.what();
     }
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(web_load(0, "MYPC.TOM", text.data(), int(text.size()), 0), 1);
@@ -231,4 +233,38 @@ TEST(WebSession, RealTimeQuickTapsAreAllTaken) {
     ASSERT_TRUE(s);
     EXPECT_EQ(caption(*s), "[Video]");
   }
+}
+
+// A full queue refuses a press together with its release, merges a press
+// of a key already down (a repeat) and always takes a release: no input is
+// dropped unreported and no key stays down.
+TEST(WebSession, AFullKeyQueueRefusesPressAndReleaseTogether) {
+  ASSERT_EQ(web_load(1, "default", nullptr, 0, 1), 0) << web_error();
+  // Queued before the program runs: C, End held down, then taps of Down.
+  press("C");
+  ASSERT_EQ(web_key("End", 1), 1);
+  int taken = 0;
+  for (int i = 0; i < 100; ++i) {
+    const int down = web_key("Down", 1);
+    EXPECT_EQ(web_key("Down", 0), down) << "tap " << i;
+    taken += down == 1;
+    EXPECT_NE(down, 0);
+  }
+  EXPECT_EQ(taken, (128 - 3) / 2 + 1); // until 128 inputs wait
+  EXPECT_EQ(web_key("End", 1), 1);     // a repeat of a key down: merged
+  EXPECT_EQ(web_key("End", 0), 1);     // a release: always taken
+  EXPECT_EQ(web_key("Up", 1), 2);
+  EXPECT_EQ(web_key("Up", 0), 2);
+  int sleeps = 0;
+  bool idle = false;
+  g_on_sleep = [&](int ms) {
+    if (ms < 0) { // time stands still: nothing queued, no key down
+      idle = web_idle();
+      web_stop();
+    } else if (++sleeps > 200000) {
+      web_stop(); // a key held forever repeats forever
+    }
+  };
+  web_run();
+  EXPECT_TRUE(idle) << "no rest after " << sleeps << " turns";
 }

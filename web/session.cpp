@@ -59,9 +59,12 @@ struct Session {
   int exit_code = 0;
   bool stop = false;
   std::string error; // why the last load failed, or why the run broke
-  // Keys from the page, in order; applied one at a time.
-  Input queue[64];
+  // Keys from the page, in order; applied one at a time. Presses are taken
+  // while fewer than kMaxQueuedPresses inputs wait; releases always fit
+  // (after merge_queue: at most one per press queued or key down).
+  Input queue[3 * 128];
   size_t queued = 0;
+  bool refused[128] = {};     // a press refused: its release is dropped too
   unsigned expect = 0;        // keyboard deliveries once the last input is in
   uint64_t made_us[128] = {}; // when each scan code last went down
   bool down[128] = {};
@@ -123,6 +126,36 @@ bool refresh() {
   g.last_change_us = g.m->now_us();
   web_drawn();
   return true;
+}
+
+// Inputs a full queue is still to take a press: beyond this, a press
+// (and later its release) is refused.
+constexpr size_t kMaxQueuedPresses = 128;
+
+// Drops the queued inputs that would change nothing once applied (a press
+// of a key down by then: the browser's repeats; a release of a key up),
+// as apply_input would.
+void merge_queue() {
+  bool down[128];
+  std::copy(g.down, g.down + 128, down);
+  size_t kept = 0;
+  for (size_t i = 0; i < g.queued; ++i) {
+    const Input in = g.queue[i];
+    const uint8_t code = in.key->scan & 0x7F;
+    if (down[code] == in.down)
+      continue;
+    down[code] = in.down;
+    g.queue[kept++] = in;
+  }
+  g.queued = kept;
+}
+
+// Whether the key is down once the queued inputs are applied.
+bool down_once_queued(uint8_t code) {
+  for (size_t i = g.queued; i-- > 0;)
+    if ((g.queue[i].key->scan & 0x7F) == code)
+      return g.queue[i].down;
+  return g.down[code];
 }
 
 // A key is down on the keyboard (its release not handed on yet).
@@ -297,20 +330,35 @@ void reset(bool virtual_time) {
 
 } // namespace
 
-// The built-in machines as a JSON array of {name, description}.
+// The built-in machines as a JSON array of {name, description, group (its
+// title), below386}.
 const char *web_machines() {
   if (g_machines.empty()) {
     g_machines = "[";
-    for (const std::string &n : sim::Profile::builtin_names()) {
-      const std::string desc = sim::Profile::builtin_description(n);
+    for (const sim::BuiltinEntry &e : sim::Profile::builtin_entries()) {
       if (g_machines.size() > 1)
         g_machines += ",";
-      g_machines += "{\"name\":" + json_string(n) +
-                    ",\"description\":" + json_string(desc) + "}";
+      g_machines +=
+          "{\"name\":" + json_string(e.name) +
+          ",\"description\":" + json_string(e.description) +
+          ",\"group\":" + json_string(sim::profile_group_title(e.group)) +
+          ",\"below386\":" + (e.below_386 ? "true" : "false") + "}";
     }
     g_machines += "]";
   }
   return g_machines.c_str();
+}
+
+// The built-in machines' names as a JSON array: quick, read no profile.
+const char *web_machine_names() {
+  static std::string names;
+  if (names.empty()) {
+    names = "[";
+    for (const std::string &n : sim::Profile::builtin_names())
+      names += (names.size() > 1 ? "," : "") + json_string(n);
+    names += "]";
+  }
+  return names.c_str();
 }
 
 // Builds the machine of a built-in profile (builtin) or of a profile's
@@ -323,7 +371,7 @@ int web_load(int builtin, const char *name, const char *text, int len,
       return load(sim::Profile::builtin(name));
     return load(sim::Profile::parse(std::string(text, size_t(len)), name));
   } catch (const std::exception &e) { // ProfileError and the like
-    g.error = std::string("korvane-sim: ") + e.what();
+    g.error = e.what();
   }
   g.m.reset();
   return 1;
@@ -351,7 +399,7 @@ int web_run() {
   } catch (const WebStop &) {
     code = -1;
   } catch (const std::exception &e) {
-    g.error = std::string("korvane-sim: ") + e.what();
+    g.error = e.what();
   }
   m.on_idle_poll = nullptr;
   m.on_real_wait = nullptr;
@@ -363,15 +411,38 @@ int web_run() {
   return code;
 }
 
-// Queues a key by its key script name; 0 for a name no key has.
+// Queues a key by its key script name: 1, or 0 for a name no key has, 2
+// for a press refused because the queue is full (its release is then
+// refused as well, so that no key stays down).
 int web_key(const char *name, int down) {
   const sim::KeyDef *k = sim::key_by_name(name);
   if (!k)
     return 0;
   if (!g.m || g.state == kEnded)
     return 1;
-  if (g.queued < sizeof g.queue / sizeof g.queue[0])
-    g.queue[g.queued++] = Input{k, down != 0};
+  const uint8_t code = k->scan & 0x7F;
+  constexpr size_t kSize = sizeof g.queue / sizeof g.queue[0];
+  if (down) {
+    if (g.queued >= kMaxQueuedPresses)
+      merge_queue();
+    if (g.queued >= kMaxQueuedPresses) {
+      if (down_once_queued(code))
+        return 1; // a repeat: merged
+      g.refused[code] = true;
+      return 2;
+    }
+    g.refused[code] = false;
+  } else {
+    if (g.refused[code]) {
+      g.refused[code] = false;
+      return 2;
+    }
+    if (g.queued == kSize)
+      merge_queue();
+    if (g.queued == kSize) // cannot be: a release per press or held key
+      return 2;
+  }
+  g.queue[g.queued++] = Input{k, down != 0};
   g.idle = false;
   return 1;
 }

@@ -28,19 +28,25 @@ void web_became_idle();
 uint64_t web_wall_us();
 
 // --- called by the page ------------------------------------------------
-// The built-in machines as a JSON array of {name, description}.
+// The built-in machines as a JSON array of {name, description, group
+// (the title of its group), below386 (KORVANE.COM needs a 386)}.
 KORVANE_WEB_EXPORT const char *web_machines();
+// Their names alone (web_machines reads every profile; this none).
+KORVANE_WEB_EXPORT const char *web_machine_names();
 // Builds the machine of a built-in profile (builtin) or of a profile's
 // text (len bytes) named name, in virtual or real time; 0, or 1 with the
-// line the terminal prints for it in web_error().
+// loader's error in web_error() (the terminal's line without the
+// program's name).
 KORVANE_WEB_EXPORT int web_load(int builtin, const char *name, const char *text,
                                 int len, int virtual_time);
 KORVANE_WEB_EXPORT const char *web_error();
 // Runs the loaded machine's program to its end; its exit code, or -1 when
 // the page stopped it (web_stop) or the simulation failed (web_error).
 KORVANE_WEB_EXPORT int web_run();
-// Queues a key by its key script name, down or up; 0 for a name no key
-// has.
+// Queues a key by its key script name, down or up: 1; 0 for a name no
+// key has; 2 for a press refused as the queue is full, and then for its
+// release (a key never stays down). A press of a key already down (a
+// repeat) is merged away before a press is refused.
 KORVANE_WEB_EXPORT int web_key(const char *name, int down);
 // Ends the run at the program's next wait.
 KORVANE_WEB_EXPORT void web_stop();

@@ -13,9 +13,15 @@ screens side by side. A few built-in machines, started by name, take the
 end-to-end run's walk through all twelve menu entries; one run is in real
 time, keys typed on the browser's keyboard as a person does (see REAL),
 and once more pressed on the page's on-screen keys.
-Profiles opened from disk: a bad one gives the loader's one-line error,
-the same as korvane-sim --profile FILE prints, shown on the page too; a
-good one runs. Also: the machine picker lists every built-in profile with
+Profiles opened from disk: a bad one (an empty one among them) gives the
+loader's one-line error, the same as korvane-sim --profile FILE prints
+without its program name, shown on the page too; a good one runs, and so
+does one ending in DOS's end-of-file mark. Then the page as visitors use
+it (driver.js, pageChecks): focus after a failed load, keyboard layouts,
+phones, a file and a key while loading, bad machine names, a 2 GB file,
+the picker, links, history, the live region, the end screen, the
+downloads against korvane-sim's report and PNG, the page opened as a
+file. Also: the machine picker lists every built-in profile with
 its description, no request leaves the page's origin, no uncaught error.
 
 Exit status 0 passed, 1 failed, 77 skipped: no emscripten to build the
@@ -66,7 +72,10 @@ FILES = [
     ("BAD.toml", "[bios]\nmodel = 0xFE\ndate = \n", None),
     ("BAD2.toml", "[bios]\nmodel = 0x1FE\n", None),
     ("MYPC.TOM", "[bogus]\nx = 1\n", None),
+    ("EMPTY.TOM", "", None),
     ("MYPC.TOM", None, SHORT),  # ibm-pcjr's text
+    # Ended by DOS's end-of-file mark, as COPY CON writes it.
+    ("COPYCON.TOM", "\x1a", SHORT),
 ]
 GOOD_FILE = os.path.join(os.path.dirname(TESTS), "profiles", "ibm-pcjr.toml")
 
@@ -201,6 +210,39 @@ def check_run(t, name, run, want, code):
                 "state %s, exit code %s" % (last["state"], last["exit"]))
 
 
+def page_checks(sim, site, tmp):
+    """What the driver's checks of the page as visitors use it need: files
+    to open and what korvane-sim makes for the downloads."""
+    bad = os.path.join(tmp, "BROKEN.TOM")
+    with open(bad, "w") as f:
+        f.write("[bios]\nmodel = \n")
+    good = os.path.join(tmp, "MYXT.TOM")
+    shutil.copy(GOOD_FILE, good)
+    # 2 GB that take no room: the page must refuse it by its size.
+    huge = os.path.join(tmp, "HUGE.TOM")
+    with open(huge, "wb") as f:
+        f.truncate(2 << 30)
+    downloads = os.path.join(tmp, "downloads")
+    os.mkdir(downloads)
+    reports = {}
+    for fmt in ("text", "md", "html", "bbcode"):
+        reports[fmt] = os.path.join(tmp, "report." + fmt)
+        subprocess.run([sim, "--report", "--profile", "default", "--format",
+                        fmt, "--output", reports[fmt]], check=True)
+    # Your own file's, made where it lies.
+    reports["file"] = os.path.join(tmp, "report-file.text")
+    subprocess.run([sim, "--report", "--profile", os.path.basename(good),
+                    "--output", reports["file"]], cwd=tmp, check=True)
+    # The start-up warning, where the page's PNG is taken.
+    png = os.path.join(tmp, "warning.png")
+    subprocess.run([sim, "--profile", "default", "--headless", "--keys",
+                    "wait:500", "--format", "png", "--output", png],
+                   check=True)
+    return dict(bad_file=bad, good_file=good, huge_file=huge,
+                download_dir=downloads, reports=reports, png=png, site=site,
+                descriptions=list_profiles(sim))
+
+
 def list_profiles(sim):
     """Name -> description of each built-in profile as --list-profiles
     prints them: indented under their group's title, a star before the
@@ -245,8 +287,11 @@ def main():
             if text is None:
                 with open(GOOD_FILE) as f:
                     text = f.read()
+            elif text == "\x1a":
+                with open(GOOD_FILE) as f:
+                    text = f.read().replace("\n", "\r\n") + text
             path = os.path.join(tmp, name)
-            with open(path, "w") as f:
+            with open(path, "w", newline="") as f:
                 f.write(text)
             run = dict(file=dict(name=name, text=text))
             if keys:
@@ -263,7 +308,8 @@ def main():
 
         server = Server(site)
         url = server.url + "index.html"
-        job = dict(url=url, browser=find_browser(), settle_ms=SETTLE_MS, runs=runs)
+        job = dict(url=url, browser=find_browser(), settle_ms=SETTLE_MS,
+                   runs=runs, checks=page_checks(sim, site, tmp))
         try:
             p = subprocess.run(["node", os.path.join(HERE, "driver.js")],
                                input=json.dumps(job), capture_output=True,
@@ -279,9 +325,10 @@ def main():
                        result.get("error")):
             print("%d failed" % t.failures)
             return 1
-        print("browser: %s; %d screens read" % (
+        print("browser: %s; %d screens read, %d checks of the page" % (
             result["version"], sum(len(r.get("screens", []))
-                                   for r in result["runs"])))
+                                   for r in result["runs"]),
+            len(result.get("checks", []))))
 
         want = list_profiles(sim)
         got = {m.get("name"): m.get("description")
@@ -300,6 +347,8 @@ def main():
                 check_run(t, name, run, want, code)
                 continue
             line = want.stderr.strip()
+            if line.startswith("korvane-sim: "):
+                line = line[len("korvane-sim: "):]
             start = run.get("start") or {}
             error = start.get("error") or ""
             t.check("%s: refused with the loader's error" % name,
@@ -308,6 +357,8 @@ def main():
                     "browser %r, korvane-sim %r" % (start, line))
             t.check("%s: the error shown on the page" % name,
                     run.get("shown"), run.get("error"))
+        for name, ok, detail in result.get("checks", []):
+            t.check(name, ok, detail)
     wasm = os.path.join(site, "korvane.wasm")
     if t.failures and os.path.exists(wasm) and \
             os.path.getmtime(wasm) < os.path.getmtime(sim):

@@ -368,14 +368,24 @@ Profile::Profile(Profile &&) noexcept = default;
 Profile &Profile::operator=(Profile &&) noexcept = default;
 Profile::~Profile() = default;
 
-Profile Profile::parse(const std::string &text, const std::string &name) {
+Profile Profile::parse(const std::string &text_in, const std::string &name) {
   Profile p;
   p.name_ = name;
   p.tracker_ = std::make_shared<ReadTracker>();
   // Refuse before parsing what the parser does not survive: too large, too
   // deep, characters it must not see.
-  if (text.size() > kMaxProfileBytes)
+  if (text_in.size() > kMaxProfileBytes)
     throw ProfileError(name, 0, "", "a profile is at most 1 MiB");
+  // DOS's end-of-file mark (Ctrl-Z, what COPY CON and many DOS editors
+  // write) ends the text.
+  size_t end = text_in.size();
+  while (end > 0 && text_in[end - 1] == '\x1A')
+    --end;
+  const std::string text = text_in.substr(0, end);
+  // A file holding nothing would load silently as the defaults: it is
+  // more likely a failed copy than a wish for the default machine.
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    throw ProfileError(name, 0, "", "the file is empty");
   TomlProblem problem = toml_prescan(text);
   if (problem.line)
     throw ProfileError(name, problem.line, "", problem.message);
