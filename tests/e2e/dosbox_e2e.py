@@ -49,12 +49,14 @@ PRESS_S = 0.100       # how long a key is held, as the simulated PC does
 # first step, the emulator starting, waits for its whole timeout): on a
 # machine loaded by other work an emulator may stand still for seconds.
 GIVE_UP_S = 4.0
-BACKENDS = {"dosbox": "dosbox", "dosbox-x": "dosboxx"}
+BACKENDS = {"dosbox": "dosbox", "dosbox-x": "dosboxx", "qemu": "qemu"}
 # Processors one scenario keeps busy, as measured: DOSBox 0.74 mostly waits
-# for keys and screens, DOSBox-X's wasm build runs without pause.
-LOAD = {"dosbox": 0.4, "dosbox-x": 1.0}
+# for keys and screens, DOSBox-X's wasm build runs without pause, as
+# QEMU does (DOS waits for a key in a loop that never halts).
+LOAD = {"dosbox": 0.4, "dosbox-x": 1.0, "qemu": 1.0}
 # The simulated PC's profile of an emulator's default machine.
-DEFAULT_PROFILE = {"dosbox": "dosbox", "dosbox-x": "dosbox"}
+# (QEMU's scenarios capture theirs.)
+DEFAULT_PROFILE = {"dosbox": "dosbox", "dosbox-x": "dosbox", "qemu": None}
 
 
 def backend(name):
@@ -233,6 +235,8 @@ def read_until(box, name, timeout, parse, complete):
 def learn(args, emulator, machine):
     """The Look of an emulator's machine, learned once per run: the first
     worker that needs it runs the learning screen, the others wait."""
+    if hasattr(backend(emulator), "CellLook"):  # frames that are cells
+        return backend(emulator).CellLook()
     path = os.path.join(args.work, "look-%s-%s.json" % (emulator, machine))
     with open(path + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
@@ -400,6 +404,22 @@ def make_dist(args):
     return os.path.join(out, "KORVANE.IMG")
 
 
+def run_folder(args, sc, folder):
+    """The folder the program runs from: KORVANE.COM, the helpers, the
+    scenario's files and RUN.BAT."""
+    shutil.copy(args.com, os.path.join(folder, "KORVANE.COM"))
+    for helper in ("WAITKEY.COM", "PROBE.COM"):
+        shutil.copy(os.path.join(args.helpers, helper), folder)
+    put_files(args, sc, folder)
+    write(os.path.join(folder, "STATE.TXT"), STATE_TXT)
+    write(os.path.join(folder, "SETUP.TXT"), SETUP_TXT)
+    bat = RUN_BAT.replace("{run}", sc["run"])
+    if not sc["probe"]:
+        bat = "".join(line for line in bat.splitlines(True)
+                      if not line.startswith("PROBE.COM"))
+    write(os.path.join(folder, "RUN.BAT"), bat, "\r\n")
+
+
 def run_scenario(args, sc):
     """Failures of one scenario (a list of texts) and what it printed."""
     t0 = time.monotonic()
@@ -407,7 +427,19 @@ def run_scenario(args, sc):
     be = backend(emulator)
     notes, failures = [], []
     profile = sc["profile"] or DEFAULT_PROFILE[emulator]
-    if sc["capture"]:
+    # A backend that boots a disk captures on the disk the program then
+    # runs from (the disk it describes stays the same) and takes the
+    # scenario's own fields.
+    on_disk = getattr(be, "CAPTURE_ON_RUN_DISK", False)
+    opts = {"sc": sc} if on_disk else {}
+    folder = fresh(os.path.join(args.work, name))
+    if sc["capture"] and on_disk:
+        run_folder(args, sc, folder)
+        shutil.copy(os.path.join(args.helpers, "KCAPTURE.COM"), folder)
+        profile = be.capture(args.work, folder, sc["machine"], sc["conf"],
+                             sc["commands"], **opts)
+        notes.append("captured %s" % profile)
+    elif sc["capture"]:
         folder = fresh(os.path.join(args.work, name + "-capture"))
         shutil.copy(os.path.join(args.helpers, "KCAPTURE.COM"), folder)
         put_files(args, sc, folder)
@@ -427,20 +459,11 @@ def run_scenario(args, sc):
         failures.append("simulated PC: exit code %d, expected %d"
                         % (sim_code, sc["code"]))
     look = learn(args, emulator, sc["machine"])
-    folder = fresh(os.path.join(args.work, name))
-    shutil.copy(args.com, os.path.join(folder, "KORVANE.COM"))
-    for helper in ("WAITKEY.COM", "PROBE.COM"):
-        shutil.copy(os.path.join(args.helpers, helper), folder)
-    put_files(args, sc, folder)
-    write(os.path.join(folder, "STATE.TXT"), STATE_TXT)
-    write(os.path.join(folder, "SETUP.TXT"), SETUP_TXT)
-    bat = RUN_BAT.replace("{run}", sc["run"])
-    if not sc["probe"]:
-        bat = "".join(line for line in bat.splitlines(True)
-                      if not line.startswith("PROBE.COM"))
-    write(os.path.join(folder, "RUN.BAT"), bat, "\r\n")
+    if not (sc["capture"] and on_disk):
+        run_folder(args, sc, folder)
     box = be.Box(args.work, folder, sc["machine"], sc["conf"],
-                 [c.replace("{folder}", folder) for c in sc["commands"]])
+                 [c.replace("{folder}", folder) for c in sc["commands"]],
+                 **opts)
     code = sc["code"]
     try:
         script = sc["keys"].split(",")
@@ -472,6 +495,8 @@ def run_scenario(args, sc):
                 if not args.keep_going:
                     break
                 continue
+            if expected is not None and hasattr(box, "check_step"):
+                failures += box.check_step(expected, since)
             if i == len(script):
                 rc = read_until(box, "RC.TXT", 5 * args.slow,
                                 lambda t: t.strip(), bool)
@@ -487,6 +512,8 @@ def run_scenario(args, sc):
                     failures += check_state(code, before, after)
                 if sc["expect_text"]:
                     failures += check_text(args, box, look, sc)
+                if hasattr(box, "after_quit"):  # DOS still usable
+                    failures += box.after_quit()
         # An emulator on a machine busier than its processors runs behind
         # the wall clock: the upper bounds stretch by that much.
         busy = max(1.0, os.getloadavg()[0] / len(os.sched_getaffinity(0)))

@@ -31,6 +31,19 @@ an emulator. Fields (only name, keys and code are needed):
              the end screen must show text at row (1-based)
   probe:     False: no PROBE.COM before and after the program (it needs a
              386), so no check of the machine state it leaves
+QEMU's scenarios (machine: -machine; conf: further QEMU options; commands
+and run: lines of the boot floppy's batch files, on drive A:) also take:
+  image:     the DOS floppy image booted (a name in ../shared/dos/ or a
+             path; default FreeDOS's boot floppy, or KORVANE_DOS_IMAGE)
+  capture_to: where KCAPTURE.COM writes the profile: "B:" (a blank second
+             floppy, default: the disk the Disk page shows is not written)
+             or "A:" (the boot floppy, the program's current drive)
+  during:    "mouse" (the PS/2 mouse moved and clicked all along) or
+             "serial" (bytes arriving at COM1 all along)
+  after:     [(typed text, text the screen then shows)] at the DOS prompt
+             after the program's end
+  check:     "cmos-time": every CMOS page shows the clock's date and time
+             as it was while the page was drawn
 """
 
 import os
@@ -50,6 +63,7 @@ VIDEO_DISK = "wait:500,C,wait:1250,Down,Down,Down,Down,F10,Y"
 MOUNT_CD = 'mount d "{folder}" -t cdrom -label KORVCD'
 
 DOSBOX = ("dosbox",)
+QEMU = ("qemu",)
 
 SCENARIOS = [
     dict(name="quit",
@@ -247,6 +261,16 @@ SCENARIOS = [
     for cpu in ("386", "486", "pentium")
 ] + [
     # --- end DOSBox-X ---
+
+    # --- QEMU: SeaBIOS and FreeDOS on hardware-level devices ---
+    # Each machine captured by KCAPTURE.COM (onto a second floppy, so the
+    # disk the Disk page shows is the one it described), replayed, and
+    # walked through every page.
+    dict(name="q-quit",
+         keys="wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,"
+              "F10,Y", code=0, capture=True, emulators=QEMU, machine="pc"),
+] + [
+    # --- end QEMU ---
 ]
 
 
@@ -255,7 +279,8 @@ def fill(s):
     d = dict(timings=[], emulators=DOSBOX, machine="svga_s3", conf="",
              commands=[], run="KORVANE.COM", profile=None, capture=False,
              same_as=None, mask=[], files={}, xfail=None, expect_text=None,
-             probe=True, dist=False)
+             probe=True, dist=False, image=None, capture_to="B:",
+             during=None, after=[], check=None)
     d.update(s)
     return d
 
