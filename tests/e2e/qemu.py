@@ -17,6 +17,7 @@ QEMU options (-cpu, -m, -vga, -serial, -rtc, ...); its commands DOS lines
 run before the job.
 """
 
+import calendar
 import json
 import os
 import shlex
@@ -198,6 +199,7 @@ class Box:
         self.folder, self.sc = folder, sc or {}
         self.proc, self.feeder, self.sock_dir = None, None, None
         self.lock = threading.Lock()
+        self.offsets = []  # CMOS page's time - the host's, per draw
         self.stop = threading.Event()
         if disk is None and self.sc.get("capture"):
             disk = os.path.join(folder, "disk.img")
@@ -383,9 +385,11 @@ class Box:
         return False
 
     def check_step(self, expected, since):
-        """With check "cmos-time": a CMOS page shows the date and time the
-        clock had between the key's press and now (QEMU's clock runs on
-        the host's UTC time), never a torn one."""
+        """With check "cmos-time": a CMOS page shows a date and time, and
+        the clock's: QEMU's runs on the host's UTC time, a second or two
+        behind, and each page's time is that of its draw, truncated to the
+        second. A torn time (a byte read while the clock moved the others
+        on) is a minute, an hour or a day off."""
         if self.sc.get("check") != "cmos-time":
             return []
         caption = "".join(chr(c) for c, _ in expected[1][16:30])
@@ -394,7 +398,7 @@ class Box:
         rows = self.text()
         date, clock = rows[4][34:52].strip(), rows[5][34:45].strip()
         now = time.time()
-        then = now - (time.monotonic() - since)
+        then = now - (time.monotonic() - since)  # the key's press
         try:
             day, month, year = date.replace(",", "").split()
             hms, half = clock.split()
@@ -402,17 +406,20 @@ class Box:
             if not 1 <= h <= 12 or half not in ("AM", "PM"):
                 raise ValueError(clock)
             h = h % 12 + (12 if half == "PM" else 0)
-            shown = time.mktime((int(year), MONTHS.index(month) + 1,
-                                 int(day), h, m, s, 0, 0, 0)) - \
-                time.mktime(time.gmtime(0))
+            shown = calendar.timegm((int(year), MONTHS.index(month) + 1,
+                                     int(day), h, m, s, 0, 0, 0))
         except ValueError:
-            return ["the CMOS page shows %r, %r: no date and time" % (date,
-                                                                        clock)]
-        if not then - 2 <= shown <= now + 1:
-            return ["the CMOS page shows %s %s, drawn between %s and %s UTC"
+            return ["the CMOS page shows %r, %r: no date and time"
+                    % (date, clock)]
+        self.offsets.append(shown - then)
+        low, high = min(self.offsets), max(self.offsets)
+        if not -4 <= shown - then <= now - then + 1 or high - low > 2.5:
+            return ["the CMOS page shows %s %s, drawn between %s and %s UTC "
+                    "(the clock %.1f to %.1f s from the host's before)"
                     % (date, clock,
                        time.strftime("%H:%M:%S", time.gmtime(then)),
-                       time.strftime("%H:%M:%S", time.gmtime(now)))]
+                       time.strftime("%H:%M:%S", time.gmtime(now)), low,
+                       high)]
         return []
 
     def after_quit(self):

@@ -21,6 +21,8 @@ an emulator. Fields (only name, keys and code are needed):
              captured one's, step by step (clock and masks aside)
   mask:      further (row, first column, last column) regions, 1-based,
              masked on every screen of the scenario
+             (or (caption, row, first, last): on the page whose panel
+             caption starts so)
   files:     {name: size} files of zeros made in the scenario's folder,
              or {name: bytes} files of those bytes
   dist:      the diskette image scripts/dist makes (KORVANE.IMG) is put
@@ -269,6 +271,77 @@ SCENARIOS = [
     dict(name="q-quit",
          keys="wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,"
               "F10,Y", code=0, capture=True, emulators=QEMU, machine="pc"),
+    # Every value of the machine matrix in one configuration or more:
+    # machine type, processor, memory, video card, serial ports (none, one,
+    # two, four; bytes arriving on one), the XMS driver, clock dates.
+    dict(name="q-matrix-isapc-486-1mb", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="isapc",
+         conf="-cpu 486 -m 1 -vga std -serial none"),
+    dict(name="q-matrix-isapc-pentium-cirrus", keys=WALK, code=0,
+         capture=True, emulators=QEMU, machine="isapc",
+         conf="-cpu pentium -m 16 -vga cirrus -serial null -serial null"),
+    dict(name="q-matrix-pc-pentium-64mb-4com", keys=WALK, code=0,
+         capture=True, emulators=QEMU, machine="pc",
+         conf="-cpu pentium -m 64 -vga std -serial null -serial null "
+              "-serial null -serial null"),
+    dict(name="q-matrix-pc-486-cirrus-2com", keys=WALK, code=0,
+         capture=True, emulators=QEMU, machine="pc",
+         conf="-cpu 486 -m 16 -vga cirrus -serial null -serial null"),
+    dict(name="q-matrix-serial-traffic", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="pc", conf="-cpu pentium -m 16",
+         during="serial"),
+    dict(name="q-matrix-xms", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="pc", image="freedos-himem-720.img",
+         conf="-cpu pentium -m 16"),
+    dict(name="q-matrix-y2k", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="isapc",
+         conf="-cpu 486 -m 16 -rtc base=1999-12-31T23:59:58"),
+    dict(name="q-matrix-leap-day", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="pc",
+         conf="-cpu pentium -m 64 -rtc base=2000-02-29T12:00:00"),
+    # The capture written to the disk it describes, as the manual's own
+    # command does: its Disk page counts the space before its own file is
+    # complete.
+    dict(name="q-capture-same-drive", keys=VIDEO_DISK, code=0, capture=True,
+         emulators=QEMU, machine="pc", capture_to="A:",
+         xfail="the capture does not count its own output file"),
+
+    # --- QEMU: the real-hardware hazards ---
+    # CuteMouse loaded, the mouse moved and clicked all along, before and
+    # during the key presses on every page: packets whose bytes equal the
+    # make codes of the keys the program acts on; no key lost or invented,
+    # nothing quits.
+    dict(name="q-mouse-moving", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="pc", image="freedos-mouse-144.img",
+         during="mouse",
+         xfail="a PS/2 mouse packet's last byte is taken for a key"),
+    # Bytes arriving at COM1 (interrupts on, the UART's FIFO filling) while
+    # the Ports page shows, turns and stays.
+    dict(name="q-serial-ports",
+         keys="wait:500,C,wait:1250," + ",".join(["Down"] * 5) +
+              ",wait:1500,PgDn,wait:1500,Down,Up,Up,F10,Y", code=0,
+         capture=True, emulators=QEMU, machine="pc", during="serial"),
+    # The CMOS page drawn 40 times, across many updates of the clock: every
+    # date and time shown is the clock's at the time, none torn.
+    dict(name="q-cmos-update",
+         keys="wait:500,C,wait:1250,Up,N,Up,Up,Up,Up," +
+              ",".join(["Down,Up"] * 20) + ",F10,Y", code=0,
+         capture=True, emulators=QEMU, machine="pc", check="cmos-time"),
+] + [
+    # The Disk page with drive B: empty (a drive, no diskette) and absent.
+    # The capture is written to A: (its free space masked: the capture's
+    # own file, see q-capture-same-drive).
+    dict(name="q-disk-b-" + b, keys=VIDEO_DISK, code=0, capture=True,
+         emulators=QEMU, machine="pc", capture_to="A:", conf=conf,
+         mask=[("[Disk]", r, 47, 78) for r in (9, 11, 12)])
+    for b, conf in (("empty", "-drive if=floppy,index=1"), ("absent", ""))
+] + [
+    # After the quit DOS still works: the keyboard types, a command runs,
+    # Ctrl-Break checking is back on as it was before the program.
+    dict(name="q-dos-after", keys=VIDEO_DISK, code=0, capture=True,
+         emulators=QEMU, machine="pc",
+         after=[("BREAK\n", "BREAK is on"),
+                ("DIR RC.TXT\n", "1 file(s)")]),
 ] + [
     # --- end QEMU ---
 ]
