@@ -584,7 +584,13 @@ def main():
     ap.add_argument("--jobs", type=int, default=None,
                     help="at most this many scenarios at once (default: as "
                          "many as the processors bear, see LOAD)")
+    ap.add_argument("--dos-image", default=None,
+                    help="the bootable DOS floppy image QEMU boots (default: "
+                         "KORVANE_DOS_IMAGE, else FreeDOS's from "
+                         "../shared/dos/)")
     args = ap.parse_args()
+    if args.dos_image:
+        os.environ["KORVANE_DOS_IMAGE"] = os.path.abspath(args.dos_image)
 
     cpus = len(os.sched_getaffinity(0))
     # Scenarios start while the processors they keep busy (LOAD) fit in
@@ -603,7 +609,7 @@ def main():
         if f.startswith("look-") and f.endswith(".json"):
             os.remove(os.path.join(args.work, f))
 
-    todo, missing = [], {}
+    todo, missing, absent = [], {}, {}
     for s in scenario_list.all_scenarios():
         if args.only and s["name"] not in args.only:
             continue
@@ -615,7 +621,19 @@ def main():
                     missing[emulator] = backend(emulator).missing()
                 except ImportError as e:
                     missing[emulator] = [str(e)]
-            if missing[emulator]:
+            if emulator not in absent:
+                absent[emulator] = getattr(backend(emulator), "absent",
+                                           list)()
+                if absent[emulator]:
+                    print("e2e: %s: %s; its scenarios skipped"
+                          % (emulator, ", ".join(absent[emulator])),
+                          file=sys.stderr)
+            if missing[emulator] or absent[emulator]:
+                continue
+            if s["image"] and not os.path.isfile(
+                    backend(emulator).image(s["image"])):
+                print("e2e: %s: no %s; skipped" % (s["name"], backend(
+                    emulator).image(s["image"])), file=sys.stderr)
                 continue
             todo.append(dict(s, emulator=emulator))
     for emulator, gone in sorted(missing.items()):

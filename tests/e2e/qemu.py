@@ -92,10 +92,16 @@ def image(name=None):
 
 
 def missing():
-    gone = [t for t in TOOLS if shutil.which(t) is None]
-    if not os.path.isfile(image()):
-        gone.append("a DOS floppy image (%s, or KORVANE_DOS_IMAGE)" % image())
-    return gone
+    return [t for t in TOOLS if shutil.which(t) is None]
+
+
+def absent():
+    """Test data outside the project that is not there: its scenarios are
+    skipped, in CI too."""
+    if os.path.isfile(image()):
+        return []
+    return ["no DOS floppy image %s (name one with --dos-image or "
+            "KORVANE_DOS_IMAGE)" % image()]
 
 
 def options(machine, conf_text):
