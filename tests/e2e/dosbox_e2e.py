@@ -420,6 +420,22 @@ def run_folder(args, sc, folder):
     write(os.path.join(folder, "RUN.BAT"), bat, "\r\n")
 
 
+def make_boot(args, image):
+    """The bootable diagnostic diskette as a user's `scripts/dist --boot
+    IMAGE` makes it (from the DOS floppy image QEMU boots), once per
+    image."""
+    image = backend("qemu").image(image)
+    build = os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.abspath(args.com))))
+    out = os.path.join(args.work, "boot-" + os.path.basename(image))
+    path = os.path.join(out, "KORVANE-BOOT.IMG")
+    if not os.path.exists(path):
+        subprocess.run([os.path.join(HERE, "..", "..", "scripts", "dist"),
+                        "--boot", image, out, build], check=True,
+                       stdout=subprocess.DEVNULL)
+    return path
+
+
 def run_scenario(args, sc):
     """Failures of one scenario (a list of texts) and what it printed."""
     t0 = time.monotonic()
@@ -498,9 +514,12 @@ def run_scenario(args, sc):
             if expected is not None and hasattr(box, "check_step"):
                 failures += box.check_step(expected, since)
             if i == len(script):
-                rc = read_until(box, "RC.TXT", 5 * args.slow,
-                                lambda t: t.strip(), bool)
-                rc = int(rc) if rc and rc.isdigit() else rc
+                if hasattr(box, "exit_code"):  # asked at the DOS prompt
+                    rc = box.exit_code()
+                else:
+                    rc = read_until(box, "RC.TXT", 5 * args.slow,
+                                    lambda t: t.strip(), bool)
+                    rc = int(rc) if rc and rc.isdigit() else rc
                 if rc != code:
                     failures.append("exit code %r, expected %d" % (rc, code))
                 complete = lambda st: None not in st  # noqa: E731
@@ -647,6 +666,9 @@ def main():
         return 77
     if any(sc["dist"] for sc in todo):
         args.dist_image = make_dist(args)
+    for sc in todo:
+        if sc["boot"]:
+            sc["boot_image"] = make_boot(args, sc["image"])
 
     t0 = time.monotonic()
     workers = min(len(todo), args.jobs or len(todo))

@@ -20,6 +20,7 @@ run before the job.
 import calendar
 import json
 import os
+import re
 import shlex
 import shutil
 import socket
@@ -189,7 +190,7 @@ class Crash(RuntimeError):
 # Typed at the DOS prompt: characters -> QEMU's key codes (shifted ones
 # with "shift-").
 TYPED = {" ": "spc", "\n": "ret", "-": "minus", ".": "dot", "\\": "backslash",
-         ":": "shift-semicolon", ">": "shift-dot"}
+         ":": "shift-semicolon", ">": "shift-dot", "+": "shift-equal"}
 MONTHS = ["January", "February", "March", "April", "May", "June", "July",
           "August", "September", "October", "November", "December"]
 
@@ -242,6 +243,14 @@ class Box:
                                                daemon=True)
             if self.feeder:
                 self.feeder.start()
+            if self.sc.get("boot"):  # the diskette's offer, answered
+                if not self.wait_text(OFFER, 30):
+                    raise RuntimeError("the diagnostic diskette did not offer "
+                                       "its choices: " + self.shown())
+                # A cleared screen first, as the capture has it (what was on
+                # the screen before the program is no part of the profile).
+                self.type("CLS\n")
+                self.type("KORVANE\n")
         except BaseException:
             self.close()
             raise
@@ -294,7 +303,7 @@ class Box:
         self.key(qcode(key), False)
 
     def type(self, text):
-        """Types text as a person would, 50 ms a key."""
+        """Types text as a quick typist would, 20 ms a key."""
         for ch in text:
             code = TYPED.get(ch) or (ch.lower() if ch.isalnum() else None)
             if code is None:
@@ -302,9 +311,9 @@ class Box:
             if ch.isupper():
                 code = "shift-" + code
             self.key(code, True)
-            time.sleep(0.05)
+            time.sleep(0.02)
             self.key(code, False)
-            time.sleep(0.03)
+            time.sleep(0.01)
 
     # Mouse packets whose last byte (the Y movement) or middle byte (X)
     # equals a key's make code the program acts on: T, C, Y, Down, Up,
@@ -389,6 +398,30 @@ class Box:
                 return True
             time.sleep(0.05)
         return False
+
+    def shown(self):
+        return " | ".join(r.rstrip() for r in self.text() if r.strip())
+
+    def exit_code(self):
+        """The program's exit code, from the errorlevel the DOS prompt (the
+        diagnostic diskette's) has after it; else from RUN.BAT's RC.TXT."""
+        if not self.sc.get("boot"):
+            rc = (self.read_file("RC.TXT", 5) or "").strip()
+            return int(rc) if rc.isdigit() else rc
+        if not self.wait_text(">", 5):
+            return "no DOS prompt"
+        self.type("IF NOT ERRORLEVEL 1 ECHO EXIT CODE 0\n")
+        self.type("IF ERRORLEVEL 1 IF NOT ERRORLEVEL 2 ECHO EXIT CODE 1\n")
+        self.type("IF ERRORLEVEL 2 ECHO EXIT CODE 2+\n")
+        answers = {"EXIT CODE 0": 0, "EXIT CODE 1": 1, "EXIT CODE 2+": "2+"}
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            shown = [answers[r.strip()] for r in self.text()
+                     if r.strip() in answers]
+            if shown:
+                return shown[0]
+            time.sleep(0.05)
+        return "not shown: " + self.shown()
 
     def check_step(self, expected, since):
         """With check "cmos-time": a CMOS page shows a date and time, and
@@ -485,6 +518,12 @@ def second_floppy(folder):
 
 CAPTURE_ON_RUN_DISK = True
 CAPTURE_DONE = "KORVANE-CAPTURE-DONE"
+# What the diagnostic diskette shows at its start and after its capture.
+OFFER = "Type KORVANE to run System Korvane,"
+CAPTURED = "This machine's profile is in A:\\MACHINE.TOM."
+SCREEN_CLEARED = re.compile(rb"\[screen\](\r?\n)lines = \[\]\r?\n"
+                            rb"cursor = \[1, 1\]\r?\n")
+SCREEN_TYPED = rb'[screen]\1lines = ["", "A:\\\\>KORVANE"]\1'
 
 
 def capture(work, folder, machine, conf_text, commands, sc):
@@ -494,6 +533,8 @@ def capture(work, folder, machine, conf_text, commands, sc):
     The floppy is made here: its AUTOEXEC.BAT captures on the first boot
     and runs RUN.BAT on the next (the profile is there then), so that the
     disk the program describes is the one the capture described."""
+    if sc.get("boot"):
+        return capture_boot(work, folder, machine, conf_text, sc)
     target = sc["capture_to"].upper() + "CAPTURE.TOM"
     bat = ["@echo off"]
     if sc["probe"]:  # the machine state RUN.BAT sets, and its file
@@ -516,4 +557,32 @@ def capture(work, folder, machine, conf_text, commands, sc):
     path = os.path.join(folder, "capture.tom")
     with open(path, "wb") as f:
         f.write(mtools("mtype", "-i", on, "::/CAPTURE.TOM").stdout)
+    return path
+
+
+def capture_boot(work, folder, machine, conf_text, sc):
+    """The diagnostic diskette's capture, chosen at its offer: a copy of
+    the diskette in folder (disk.img, booted again for the program's run)
+    and the path of A:\\MACHINE.TOM copied into folder."""
+    disk = os.path.join(folder, "disk.img")
+    shutil.copyfile(sc["boot_image"], disk)
+    box = Box(work, folder, machine, conf_text, [], disk=disk,
+              sc=dict(sc, boot=False))
+    try:
+        if not box.wait_text(OFFER, 30):
+            raise RuntimeError("the diagnostic diskette did not offer its "
+                               "choices: " + box.shown())
+        box.type("CAPTURE\n")
+        if not box.wait_text(CAPTURED, 60):
+            raise RuntimeError("the diagnostic diskette's capture did not "
+                               "end: " + box.shown())
+    finally:
+        box.close()
+    profile = mtools("mtype", "-i", disk, "::/MACHINE.TOM").stdout
+    # The program is typed at the prompt after a CLS (see Box): the screen
+    # it starts from holds that command, not the capture's cleared one.
+    profile = SCREEN_CLEARED.sub(SCREEN_TYPED, profile)
+    path = os.path.join(folder, "machine.tom")
+    with open(path, "wb") as f:
+        f.write(profile)
     return path

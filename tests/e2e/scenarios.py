@@ -46,6 +46,9 @@ and run: lines of the boot floppy's batch files, on drive A:) also take:
              after the program's end
   check:     "cmos-time": every CMOS page shows the clock's date and time
              as it was while the page was drawn
+  boot:      the diskette `scripts/dist --boot` makes from the image is
+             booted: its capture choice (CAPTURE) gives the profile, its
+             other (KORVANE) the run; the exit code is asked at the prompt
 """
 
 import os
@@ -342,6 +345,20 @@ SCENARIOS = [
          emulators=QEMU, machine="pc",
          after=[("BREAK\n", "BREAK is on"),
                 ("DIR RC.TXT\n", "1 file(s)")]),
+    # The bootable diagnostic diskette made from FreeDOS's boot floppy:
+    # its start-up's capture choice, then System Korvane from it, every
+    # page as the capture predicts (the capture written to A:, the disk
+    # the Disk page shows: free space masked, see q-capture-same-drive).
+    # Typed at the prompt, the program leaves DOS's next prompt on the
+    # last row of its end screen (which the simulated PC has no shell to
+    # show).
+    dict(name="q-boot-floppy", keys=WALK, code=0, capture=True, boot=True,
+         emulators=QEMU, machine="pc", probe=False, capture_to="A:",
+         mask=[("[Disk]", r, 47, 78) for r in (9, 11, 12)] +
+              [("[Quit]", 25, 1, 4)]),
+    dict(name="q-boot-floppy-terminate", keys="wait:500,T", code=1,
+         capture=True, boot=True, emulators=QEMU, machine="isapc",
+         probe=False, capture_to="A:", mask=[(15, 1, 4)]),
 ] + [
     # --- end QEMU ---
 ]
@@ -353,7 +370,7 @@ def fill(s):
              commands=[], run="KORVANE.COM", profile=None, capture=False,
              same_as=None, mask=[], files={}, xfail=None, expect_text=None,
              probe=True, dist=False, image=None, capture_to="B:",
-             during=None, after=[], check=None)
+             during=None, after=[], check=None, boot=False)
     d.update(s)
     return d
 
