@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The bootable diagnostic diskette: scripts/dist --boot IMAGE OUT-DIR
-BUILD-DIR copies a DOS boot floppy, keeps its files, adds the programs, the manual
-and CAPTURE.BAT, and ends its AUTOEXEC.BAT with the offer; a missing or
-unfit image is refused in one line and leaves nothing behind. (The image
-booted in QEMU: the e2e scenario q-boot-floppy.)
+BUILD-DIR copies a DOS boot floppy, keeps its files, adds the programs,
+the manual and CAPTURE.BAT, and ends its AUTOEXEC.BAT with the offer; a
+missing or unfit image is refused in one line and leaves nothing behind.
+(The image booted in QEMU: the e2e scenario q-boot-floppy.)
 
 usage: boot_floppy_test.py SOURCE-DIR BUILD-DIR
 """
@@ -87,7 +87,8 @@ def main():
                     t.check("%s: %s kept" % (what, name),
                             mtype(img, name) == data)
             for name, data in mine.items():
-                t.check("%s: %s added" % (what, name), mtype(img, name) == data)
+                t.check("%s: %s added" % (what, name),
+                        mtype(img, name) == data)
             manual = mtype(img, "KORVANE.TXT") or b""
             t.check("%s: the manual added" % what, b"\r\n" in manual and
                     b"KCAPTURE" in manual)

@@ -55,7 +55,7 @@ def _shared():
 
 SHARED = _shared()
 DEFAULT_IMAGE = "freedos-boot-144.img"
-TOOLS = ("qemu-system-i386", "mcopy", "mtype", "mdel")
+TOOLS = ("qemu-system-i386", "mcopy", "mtype", "mkfs.fat")
 # The machine unless a scenario says otherwise: options a scenario's conf
 # text gives replace these (one value per option; -serial and -chardev may
 # be given more than once and then replace all of them).
@@ -66,7 +66,9 @@ BASE = {"-cpu": ["486"], "-m": ["16"], "-vga": ["std"], "-serial": ["null"],
 QCODES = {"Up": "up", "Down": "down", "Left": "left", "Right": "right",
           "PgDn": "pgdn", "PgUp": "pgup", "Enter": "ret", "Esc": "esc",
           "Space": "spc", "Tab": "tab", "Backspace": "backspace",
-          "Home": "home", "End": "end", "Ins": "insert", "Del": "delete"}
+          "Home": "home", "End": "end", "Ins": "insert", "Del": "delete",
+          "Break": "ctrl-pause"}
+BREAK_S = 4.0
 
 ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1")
 
@@ -135,8 +137,7 @@ def autoexec(disk, lines):
     lines."""
     p = mtools("mtype", "-i", disk, "::/AUTOEXEC.BAT", check=False)
     own = p.stdout.decode("cp437") if p.returncode == 0 else ""
-    own = [ln for ln in own.replace("\r", "").split("\n")
-           if ln.strip().lower() not in ("cls", "")]
+    own = [ln for ln in own.replace("\r", "").split("\n") if ln.strip()]
     text = "\r\n".join(own + list(lines)) + "\r\n"
     path = disk + ".autoexec"
     with open(path, "w", encoding="cp437", newline="") as f:
@@ -145,15 +146,14 @@ def autoexec(disk, lines):
     os.remove(path)
 
 
-def make_disk(folder, base, lines, skip=()):
+def make_disk(folder, base, lines):
     """A copy of the image base in folder, with folder's files and an
     AUTOEXEC.BAT that ends in lines."""
     disk = os.path.join(folder, "disk.img")
     shutil.copyfile(base, disk)
     os.chmod(disk, 0o644)
     files = [os.path.join(folder, n) for n in sorted(os.listdir(folder))
-             if os.path.isfile(os.path.join(folder, n)) and n.upper() == n
-             and n not in skip]
+             if os.path.isfile(os.path.join(folder, n)) and n.upper() == n]
     if files:
         mtools("mcopy", "-o", "-i", disk, *files, "::/")
     autoexec(disk, lines)
@@ -240,6 +240,9 @@ class Box:
                 self.feeder = threading.Thread(target=self._mouse, daemon=True)
             elif during == "serial":
                 self.feeder = threading.Thread(target=self._serial,
+                                               daemon=True)
+            elif during == "break":
+                self.feeder = threading.Thread(target=self._break,
                                                daemon=True)
             if self.feeder:
                 self.feeder.start()
@@ -338,6 +341,15 @@ class Box:
             except (RuntimeError, OSError):
                 return
             n += 1
+
+    def _break(self):
+        """Ctrl-Break, once, BREAK_S after the boot (the program shows its
+        pages by then)."""
+        if not self.stop.wait(BREAK_S):
+            try:
+                self.hold("Break", 0.1)
+            except (RuntimeError, OSError):
+                pass
 
     def _serial(self):
         """Sends bytes into COM1 until the box closes."""
@@ -545,7 +557,10 @@ def capture(work, folder, machine, conf_text, commands, sc):
         f.write("\r\n".join(bat) + "\r\n")
     disk = make_disk(folder, image(sc["image"]), list(commands) + [
         "IF EXIST %s RUN.BAT" % target, "CAPTURE.BAT"])
-    box = Box(work, folder, machine, conf_text, commands, sc=sc, disk=disk)
+    # Bytes at COM1 arrive during the capture too; Ctrl-Break is pressed
+    # during the program's run alone.
+    box = Box(work, folder, machine, conf_text, commands, disk=disk,
+              sc=dict(sc, during=None) if sc["during"] == "break" else sc)
     try:
         if not box.wait_text(CAPTURE_DONE, 60):
             raise RuntimeError("KCAPTURE.COM did not end in QEMU: %s"

@@ -40,8 +40,9 @@ and run: lines of the boot floppy's batch files, on drive A:) also take:
   capture_to: where KCAPTURE.COM writes the profile: "B:" (a blank second
              floppy, default: the disk the Disk page shows is not written)
              or "A:" (the boot floppy, the program's current drive)
-  during:    "mouse" (the PS/2 mouse moved and clicked all along) or
-             "serial" (bytes arriving at COM1 all along)
+  during:    "mouse" (the PS/2 mouse moved and clicked all along),
+             "serial" (bytes arriving at COM1 all along) or "break"
+             (Ctrl-Break pressed once while the program runs)
   after:     [(typed text, text the screen then shows)] at the DOS prompt
              after the program's end
   check:     "cmos-time": every CMOS page shows the clock's date and time
@@ -330,6 +331,11 @@ SCENARIOS = [
          keys="wait:500,C,wait:1250,Up,N,Up,Up,Up,Up," +
               ",".join(["Down,Up"] * 20) + ",F10,Y", code=0,
          capture=True, emulators=QEMU, machine="pc", check="cmos-time"),
+    # Ctrl-Break pressed once while the pages show (4 s after the boot):
+    # nothing happens then, and the quit is as without it.
+    dict(name="q-ctrl-break", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="pc", during="break",
+         xfail="a Ctrl-Break pressed during the run spoils the quit"),
 ] + [
     # The Disk page with drive B: empty (a drive, no diskette) and absent.
     # The capture is written to A: (its free space masked: the capture's
