@@ -4,8 +4,9 @@
 Each scenario (scenarios.py) is one key script. The simulated PC
 (korvane-sim --headless) runs it and gives the expected screen after every
 step. An emulator backend (dosbox.py: DOSBox 0.74 under Xvfb; dosboxx.py:
-DOSBox-X under Node) runs KORVANE.COM, takes the keys and gives back the
-frames it shows. Frames are compared cell by cell with the expected cells
+DOSBox-X under Node; qemu.py: QEMU booting SeaBIOS and a DOS floppy, whose
+frames are the text memory's cells) runs KORVANE.COM, takes the keys and
+gives back the frames it shows. Frames are compared cell by cell with the expected cells
 drawn the way that emulator's machine draws them (a Look learned from its
 own screen, see screen.py), the clock (row 25, columns 54-79) and the
 regions of PAGE_MASKS and of a scenario's "mask" masked: a cell matches
