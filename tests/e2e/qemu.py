@@ -68,7 +68,7 @@ QCODES = {"Up": "up", "Down": "down", "Left": "left", "Right": "right",
           "Space": "spc", "Tab": "tab", "Backspace": "backspace",
           "Home": "home", "End": "end", "Ins": "insert", "Del": "delete",
           "Break": "ctrl-pause"}
-BREAK_S = 4.0
+BREAK_S = 1.0
 
 ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1")
 
@@ -301,8 +301,14 @@ class Box:
         self.events(*(events if down else events[::-1]))
 
     def hold(self, key, seconds):
+        """Presses key for seconds, longer on a machine busier than its
+        processors: the program reads port 60h between other work, and a
+        guest that gets no processor for longer than a press misses it
+        (QEMU's keyboard does not repeat a held key, so a longer press is
+        still one key)."""
+        busy = os.getloadavg()[0] / len(os.sched_getaffinity(0))
         self.key(qcode(key), True)
-        time.sleep(seconds)
+        time.sleep(seconds * max(1.0, busy))
         self.key(qcode(key), False)
 
     def type(self, text):
@@ -343,13 +349,15 @@ class Box:
             n += 1
 
     def _break(self):
-        """Ctrl-Break, once, BREAK_S after the boot (the program shows its
-        pages by then)."""
-        if not self.stop.wait(BREAK_S):
-            try:
-                self.hold("Break", 0.1)
-            except (RuntimeError, OSError):
-                pass
+        """Ctrl-Break, once, BREAK_S after the program shows its menu."""
+        try:
+            while not self.stop.wait(0.1):
+                if any("[Options]" in row for row in self.text()):
+                    if not self.stop.wait(BREAK_S):
+                        self.hold("Break", 0.1)
+                    return
+        except (RuntimeError, OSError):
+            pass
 
     def _serial(self):
         """Sends bytes into COM1 until the box closes."""

@@ -331,7 +331,7 @@ SCENARIOS = [
          keys="wait:500,C,wait:1250,Up,N,Up,Up,Up,Up," +
               ",".join(["Down,Up"] * 20) + ",F10,Y", code=0,
          capture=True, emulators=QEMU, machine="pc", check="cmos-time"),
-    # Ctrl-Break pressed once while the pages show (4 s after the boot):
+    # Ctrl-Break pressed once while the pages show (1 s after the menu):
     # nothing happens then, and the quit is as without it.
     dict(name="q-ctrl-break", keys=WALK, code=0, capture=True,
          emulators=QEMU, machine="pc", during="break",
