@@ -69,6 +69,7 @@ QCODES = {"Up": "up", "Down": "down", "Left": "left", "Right": "right",
           "Home": "home", "End": "end", "Ins": "insert", "Del": "delete",
           "Break": "ctrl-pause"}
 BREAK_S = 1.0
+HOLD_STRETCH = 5.0
 
 ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1")
 
@@ -305,10 +306,12 @@ class Box:
         processors: the program reads port 60h between other work, and a
         guest that gets no processor for longer than a press misses it
         (QEMU's keyboard does not repeat a held key, so a longer press is
-        still one key)."""
+        still one key). At most HOLD_STRETCH times as long: the load
+        average counts the whole machine's work, whatever processors this
+        run may use."""
         busy = os.getloadavg()[0] / len(os.sched_getaffinity(0))
         self.key(qcode(key), True)
-        time.sleep(seconds * max(1.0, busy))
+        time.sleep(seconds * min(HOLD_STRETCH, max(1.0, busy)))
         self.key(qcode(key), False)
 
     def type(self, text):
