@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the size of KORVANE.COM, and the wall time and the number of
-# scenarios of the end-to-end run in the emulators (DOSBox 0.74 and
-# DOSBox-X, every scenario in parallel). Usage: bench/dos.sh [BUILD-DIR]
+# scenarios of the end-to-end run in the emulators (DOSBox 0.74, DOSBox-X
+# and QEMU with SeaBIOS and FreeDOS, every scenario in parallel), and the
+# scenarios per emulator. Usage: bench/dos.sh [BUILD-DIR]
 # [dosbox_e2e.py options, e.g. --jobs 2]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,9 @@ python3 tests/e2e/dosbox_e2e.py --com "$com" --helpers "$build/platform/dos" \
   --sim "$build/korvane-sim" --work "$work" "$@" | tee "$work/log" || status=$?
 end=$(date +%s.%N)
 n=$(sed -n 's/^e2e: \([0-9]*\) scenarios,.*/\1/p' "$work/log")
+for emulator in dosbox dosbox-x qemu; do
+  echo "$emulator: $(grep -c "^[^ ]* \[$emulator " "$work/log" || true) scenarios"
+done
 awk -v s="$start" -v e="$end" -v n="${n:-0}" -v p="$(nproc)" 'BEGIN {
   printf "end-to-end run: %.1f s wall, %d scenarios, %d processors\n", e - s, n, p }'
 exit $status

@@ -4,8 +4,9 @@
 Each scenario (scenarios.py) is one key script. The simulated PC
 (korvane-sim --headless) runs it and gives the expected screen after every
 step. An emulator backend (dosbox.py: DOSBox 0.74 under Xvfb; dosboxx.py:
-DOSBox-X under Node) runs KORVANE.COM, takes the keys and gives back the
-frames it shows. Frames are compared cell by cell with the expected cells
+DOSBox-X under Node; qemu.py: QEMU booting SeaBIOS and a DOS floppy, whose
+frames are the text memory's cells) runs KORVANE.COM, takes the keys and
+gives back the frames it shows. Frames are compared cell by cell with the expected cells
 drawn the way that emulator's machine draws them (a Look learned from its
 own screen, see screen.py), the clock (row 25, columns 54-79) and the
 regions of PAGE_MASKS and of a scenario's "mask" masked: a cell matches
@@ -52,12 +53,14 @@ PRESS_S = 0.100       # how long a key is held, as the simulated PC does
 # first step, the emulator starting, waits for its whole timeout): on a
 # machine loaded by other work an emulator may stand still for seconds.
 GIVE_UP_S = 4.0
-BACKENDS = {"dosbox": "dosbox", "dosbox-x": "dosboxx"}
+BACKENDS = {"dosbox": "dosbox", "dosbox-x": "dosboxx", "qemu": "qemu"}
 # Processors one scenario keeps busy, as measured: DOSBox 0.74 mostly waits
-# for keys and screens, DOSBox-X's wasm build runs without pause.
-LOAD = {"dosbox": 0.4, "dosbox-x": 1.0}
+# for keys and screens, DOSBox-X's wasm build runs without pause, as
+# QEMU does (DOS waits for a key in a loop that never halts).
+LOAD = {"dosbox": 0.4, "dosbox-x": 1.0, "qemu": 1.0}
 # The simulated PC's profile of an emulator's default machine.
-DEFAULT_PROFILE = {"dosbox": "dosbox", "dosbox-x": "dosbox"}
+# (QEMU's scenarios capture theirs.)
+DEFAULT_PROFILE = {"dosbox": "dosbox", "dosbox-x": "dosbox", "qemu": None}
 
 
 def backend(name):
@@ -236,6 +239,8 @@ def read_until(box, name, timeout, parse, complete):
 def learn(args, emulator, machine):
     """The Look of an emulator's machine, learned once per run: the first
     worker that needs it runs the learning screen, the others wait."""
+    if hasattr(backend(emulator), "CellLook"):  # frames that are cells
+        return backend(emulator).CellLook()
     path = os.path.join(args.work, "look-%s-%s.json" % (emulator, machine))
     with open(path + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
@@ -430,6 +435,38 @@ def make_dist(args):
     return os.path.join(out, "KORV144.IMG")
 
 
+def run_folder(args, sc, folder):
+    """The folder the program runs from: KORVANE.COM, the helpers, the
+    scenario's files and RUN.BAT."""
+    shutil.copy(args.com, os.path.join(folder, "KORVANE.COM"))
+    for helper in ("WAITKEY.COM", "PROBE.COM"):
+        shutil.copy(os.path.join(args.helpers, helper), folder)
+    put_files(args, sc, folder)
+    write(os.path.join(folder, "STATE.TXT"), STATE_TXT)
+    write(os.path.join(folder, "SETUP.TXT"), SETUP_TXT)
+    bat = RUN_BAT.replace("{run}", sc["run"])
+    if not sc["probe"]:
+        bat = "".join(line for line in bat.splitlines(True)
+                      if not line.startswith("PROBE.COM"))
+    write(os.path.join(folder, "RUN.BAT"), bat, "\r\n")
+
+
+def make_boot(args, image):
+    """The bootable diagnostic diskette as a user's `scripts/dist --boot
+    IMAGE` makes it (from the DOS floppy image QEMU boots), once per
+    image."""
+    image = backend("qemu").image(image)
+    build = os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.abspath(args.com))))
+    out = os.path.join(args.work, "boot-" + os.path.basename(image))
+    path = os.path.join(out, "KORVANE-BOOT.IMG")
+    if not os.path.exists(path):
+        subprocess.run([os.path.join(HERE, "..", "..", "scripts", "dist"),
+                        "--boot", image, out, build], check=True,
+                       stdout=subprocess.DEVNULL)
+    return path
+
+
 def run_scenario(args, sc):
     """Failures of one scenario (a list of texts) and what it printed."""
     t0 = time.monotonic()
@@ -441,7 +478,19 @@ def run_scenario(args, sc):
     be = backend(emulator)
     notes, failures = [], []
     profile = sc["profile"] or DEFAULT_PROFILE[emulator]
-    if sc["capture"]:
+    # A backend that boots a disk captures on the disk the program then
+    # runs from (the disk it describes stays the same) and takes the
+    # scenario's own fields.
+    on_disk = getattr(be, "CAPTURE_ON_RUN_DISK", False)
+    opts = {"sc": sc} if on_disk else {}
+    folder = fresh(os.path.join(args.work, name))
+    if sc["capture"] and on_disk:
+        run_folder(args, sc, folder)
+        shutil.copy(os.path.join(args.helpers, "KCAPTURE.COM"), folder)
+        profile = be.capture(args.work, folder, sc["machine"], sc["conf"],
+                             sc["commands"], **opts)
+        notes.append("captured %s" % profile)
+    elif sc["capture"]:
         folder = fresh(os.path.join(args.work, name + "-capture"))
         shutil.copy(os.path.join(args.helpers, "KCAPTURE.COM"), folder)
         put_files(args, sc, folder)
@@ -462,20 +511,11 @@ def run_scenario(args, sc):
         failures.append("simulated PC: exit code %d, expected %d"
                         % (sim_code, sc["code"]))
     look = learn(args, emulator, sc["machine"])
-    folder = fresh(os.path.join(args.work, name))
-    shutil.copy(args.com, os.path.join(folder, "KORVANE.COM"))
-    for helper in ("WAITKEY.COM", "PROBE.COM"):
-        shutil.copy(os.path.join(args.helpers, helper), folder)
-    put_files(args, sc, folder)
-    write(os.path.join(folder, "STATE.TXT"), STATE_TXT)
-    write(os.path.join(folder, "SETUP.TXT"), SETUP_TXT)
-    bat = RUN_BAT.replace("{run}", sc["run"])
-    if not sc["probe"]:
-        bat = "".join(line for line in bat.splitlines(True)
-                      if not line.startswith("PROBE.COM"))
-    write(os.path.join(folder, "RUN.BAT"), bat, "\r\n")
+    if not (sc["capture"] and on_disk):
+        run_folder(args, sc, folder)
     box = be.Box(args.work, folder, sc["machine"], sc["conf"],
-                 [c.replace("{folder}", folder) for c in sc["commands"]])
+                 [c.replace("{folder}", folder) for c in sc["commands"]],
+                 **opts)
     code = sc["code"]
     try:
         script = sc["keys"].split(",")
@@ -507,10 +547,15 @@ def run_scenario(args, sc):
                 if not args.keep_going:
                     break
                 continue
+            if expected is not None and hasattr(box, "check_step"):
+                failures += box.check_step(expected, since)
             if i == len(script):
-                rc = read_until(box, "RC.TXT", 5 * args.slow,
-                                lambda t: t.strip(), bool)
-                rc = int(rc) if rc and rc.isdigit() else rc
+                if hasattr(box, "exit_code"):  # asked at the DOS prompt
+                    rc = box.exit_code()
+                else:
+                    rc = read_until(box, "RC.TXT", 5 * args.slow,
+                                    lambda t: t.strip(), bool)
+                    rc = int(rc) if rc and rc.isdigit() else rc
                 if rc != code:
                     failures.append("exit code %r, expected %d" % (rc, code))
                 complete = lambda st: None not in st  # noqa: E731
@@ -522,6 +567,8 @@ def run_scenario(args, sc):
                     failures += check_state(code, before, after)
                 if sc["expect_text"]:
                     failures += check_text(args, box, look, sc)
+                if hasattr(box, "after_quit"):  # DOS still usable
+                    failures += box.after_quit()
         # An emulator on a machine busier than its processors runs behind
         # the wall clock: the upper bounds stretch by that much.
         busy = max(1.0, os.getloadavg()[0] / len(os.sched_getaffinity(0)))
@@ -592,7 +639,13 @@ def main():
     ap.add_argument("--jobs", type=int, default=None,
                     help="at most this many scenarios at once (default: as "
                          "many as the processors bear, see LOAD)")
+    ap.add_argument("--dos-image", default=None,
+                    help="the bootable DOS floppy image QEMU boots (default: "
+                         "KORVANE_DOS_IMAGE, else FreeDOS's from "
+                         "../shared/dos/)")
     args = ap.parse_args()
+    if args.dos_image:
+        os.environ["KORVANE_DOS_IMAGE"] = os.path.abspath(args.dos_image)
 
     cpus = len(os.sched_getaffinity(0))
     # Scenarios start while the processors they keep busy (LOAD) fit in
@@ -611,7 +664,7 @@ def main():
         if f.startswith("look-") and f.endswith(".json"):
             os.remove(os.path.join(args.work, f))
 
-    todo, missing = [], {}
+    todo, missing, absent = [], {}, {}
     for s in scenario_list.all_scenarios():
         if args.only and s["name"] not in args.only:
             continue
@@ -623,7 +676,19 @@ def main():
                     missing[emulator] = backend(emulator).missing()
                 except ImportError as e:
                     missing[emulator] = [str(e)]
-            if missing[emulator]:
+            if emulator not in absent:
+                absent[emulator] = getattr(backend(emulator), "absent",
+                                           list)()
+                if absent[emulator]:
+                    print("e2e: %s: %s; its scenarios skipped"
+                          % (emulator, ", ".join(absent[emulator])),
+                          file=sys.stderr)
+            if missing[emulator] or absent[emulator]:
+                continue
+            if s["image"] and not os.path.isfile(
+                    backend(emulator).image(s["image"])):
+                print("e2e: %s: no %s; skipped" % (s["name"], backend(
+                    emulator).image(s["image"])), file=sys.stderr)
                 continue
             todo.append(dict(s, emulator=emulator))
     for emulator, gone in sorted(missing.items()):
@@ -637,6 +702,9 @@ def main():
         return 77
     if any(sc["dist"] for sc in todo):
         args.dist_image = make_dist(args)
+    for sc in todo:
+        if sc["boot"]:
+            sc["boot_image"] = make_boot(args, sc["image"])
 
     t0 = time.monotonic()
     workers = min(len(todo), args.jobs or len(todo))

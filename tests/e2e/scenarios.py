@@ -21,6 +21,8 @@ an emulator. Fields (only name, keys and code are needed):
              captured one's, step by step (clock and masks aside)
   mask:      further (row, first column, last column) regions, 1-based,
              masked on every screen of the scenario
+             (or (caption, row, first, last): on the page whose panel
+             caption starts so)
   files:     {name: size} files of zeros made in the scenario's folder,
              or {name: bytes} files of those bytes
   dist:      the 1.44 MB diskette image scripts/dist makes (KORV144.IMG)
@@ -32,6 +34,23 @@ an emulator. Fields (only name, keys and code are needed):
              or from column on (1-based)
   probe:     False: no PROBE.COM before and after the program (it needs a
              386), so no check of the machine state it leaves
+QEMU's scenarios (machine: -machine; conf: further QEMU options; commands
+and run: lines of the boot floppy's batch files, on drive A:) also take:
+  image:     the DOS floppy image booted (a name in ../shared/dos/ or a
+             path; default FreeDOS's boot floppy, or KORVANE_DOS_IMAGE)
+  capture_to: where KCAPTURE.COM writes the profile: "B:" (a blank second
+             floppy, default: the disk the Disk page shows is not written)
+             or "A:" (the boot floppy, the program's current drive)
+  during:    "mouse" (the PS/2 mouse moved and clicked all along),
+             "serial" (bytes arriving at COM1 all along) or "break"
+             (Ctrl-Break pressed once while the program runs)
+  after:     [(typed text, text the screen then shows)] at the DOS prompt
+             after the program's end
+  check:     "cmos-time": every CMOS page shows the clock's date and time
+             as it was while the page was drawn
+  boot:      the diskette `scripts/dist --boot` makes from the image is
+             booted: its capture choice (CAPTURE) gives the profile, its
+             other (KORVANE) the run; the exit code is asked at the prompt
 """
 
 import os
@@ -51,6 +70,7 @@ VIDEO_DISK = "wait:500,C,wait:1250,Down,Down,Down,Down,F10,Y"
 MOUNT_CD = 'mount d "{folder}" -t cdrom -label KORVCD'
 
 DOSBOX = ("dosbox",)
+QEMU = ("qemu",)
 
 SCENARIOS = [
     dict(name="quit",
@@ -271,6 +291,106 @@ SCENARIOS = [
     for cpu in ("386", "486", "pentium")
 ] + [
     # --- end DOSBox-X ---
+
+    # --- QEMU: SeaBIOS and FreeDOS on hardware-level devices ---
+    # Each machine captured by KCAPTURE.COM (onto a second floppy, so the
+    # disk the Disk page shows is the one it described), replayed, and
+    # walked through every page.
+    dict(name="q-quit",
+         keys="wait:500,C,wait:1250," + DOWNS + ",N," + UPS + ",F1,F10,N,"
+              "F10,Y", code=0, capture=True, emulators=QEMU, machine="pc"),
+    # Every value of the machine matrix in one configuration or more:
+    # machine type, processor, memory, video card, serial ports (none, one,
+    # two, four; bytes arriving on one), the XMS driver, clock dates.
+    dict(name="q-matrix-isapc-486-1mb", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="isapc",
+         conf="-cpu 486 -m 1 -vga std -serial none"),
+    dict(name="q-matrix-isapc-pentium-cirrus", keys=WALK, code=0,
+         capture=True, emulators=QEMU, machine="isapc",
+         conf="-cpu pentium -m 16 -vga cirrus -serial null -serial null"),
+    dict(name="q-matrix-pc-pentium-64mb-4com", keys=WALK, code=0,
+         capture=True, emulators=QEMU, machine="pc",
+         conf="-cpu pentium -m 64 -vga std -serial null -serial null "
+              "-serial null -serial null"),
+    dict(name="q-matrix-pc-486-cirrus-2com", keys=WALK, code=0,
+         capture=True, emulators=QEMU, machine="pc",
+         conf="-cpu 486 -m 16 -vga cirrus -serial null -serial null"),
+    dict(name="q-matrix-serial-traffic", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="pc", conf="-cpu pentium -m 16",
+         during="serial"),
+    dict(name="q-matrix-xms", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="pc", image="freedos-himem-720.img",
+         conf="-cpu pentium -m 16"),
+    dict(name="q-matrix-y2k", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="isapc",
+         conf="-cpu 486 -m 16 -rtc base=1999-12-31T23:59:58"),
+    dict(name="q-matrix-leap-day", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="pc",
+         conf="-cpu pentium -m 64 -rtc base=2000-02-29T12:00:00"),
+    # The capture written to the disk it describes, as the manual's own
+    # command does: its Disk page counts the space before its own file is
+    # complete.
+    dict(name="q-capture-same-drive", keys=VIDEO_DISK, code=0, capture=True,
+         emulators=QEMU, machine="pc", capture_to="A:",
+         xfail="the capture does not count its own output file"),
+
+    # --- QEMU: the real-hardware hazards ---
+    # CuteMouse loaded, the mouse moved and clicked all along, before and
+    # during the key presses on every page: packets whose bytes equal the
+    # make codes of the keys the program acts on; no key lost or invented,
+    # nothing quits.
+    dict(name="q-mouse-moving", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="pc", image="freedos-mouse-144.img",
+         during="mouse",
+         xfail="a PS/2 mouse packet's last byte is taken for a key"),
+    # Bytes arriving at COM1 (interrupts on, the UART's FIFO filling) while
+    # the Ports page shows, turns and stays.
+    dict(name="q-serial-ports",
+         keys="wait:500,C,wait:1250," + ",".join(["Down"] * 5) +
+              ",wait:1500,PgDn,wait:1500,Down,Up,Up,F10,Y", code=0,
+         capture=True, emulators=QEMU, machine="pc", during="serial"),
+    # The CMOS page drawn 40 times, across many updates of the clock: every
+    # date and time shown is the clock's at the time, none torn.
+    dict(name="q-cmos-update",
+         keys="wait:500,C,wait:1250,Up,N,Up,Up,Up,Up," +
+              ",".join(["Down,Up"] * 20) + ",F10,Y", code=0,
+         capture=True, emulators=QEMU, machine="pc", check="cmos-time"),
+    # Ctrl-Break pressed once while the pages show (1 s after the menu):
+    # nothing happens then, and the quit is as without it.
+    dict(name="q-ctrl-break", keys=WALK, code=0, capture=True,
+         emulators=QEMU, machine="pc", during="break",
+         xfail="a Ctrl-Break pressed during the run spoils the quit"),
+] + [
+    # The Disk page with drive B: empty (a drive, no diskette) and absent.
+    # The capture is written to A: (its free space masked: the capture's
+    # own file, see q-capture-same-drive).
+    dict(name="q-disk-b-" + b, keys=VIDEO_DISK, code=0, capture=True,
+         emulators=QEMU, machine="pc", capture_to="A:", conf=conf,
+         mask=[("[Disk]", r, 47, 78) for r in (9, 11, 12)])
+    for b, conf in (("empty", "-drive if=floppy,index=1"), ("absent", ""))
+] + [
+    # After the quit DOS still works: the keyboard types, a command runs,
+    # Ctrl-Break checking is back on as it was before the program.
+    dict(name="q-dos-after", keys=VIDEO_DISK, code=0, capture=True,
+         emulators=QEMU, machine="pc",
+         after=[("BREAK\n", "BREAK is on"),
+                ("DIR RC.TXT\n", "1 file(s)")]),
+    # The bootable diagnostic diskette made from FreeDOS's boot floppy:
+    # its start-up's capture choice, then System Korvane from it, every
+    # page as the capture predicts (the capture written to A:, the disk
+    # the Disk page shows: free space masked, see q-capture-same-drive).
+    # Typed at the prompt, the program leaves DOS's next prompt on the
+    # last row of its end screen (which the simulated PC has no shell to
+    # show).
+    dict(name="q-boot-floppy", keys=WALK, code=0, capture=True, boot=True,
+         emulators=QEMU, machine="pc", probe=False, capture_to="A:",
+         mask=[("[Disk]", r, 47, 78) for r in (9, 11, 12)] +
+              [("[Quit]", 25, 1, 4)]),
+    dict(name="q-boot-floppy-terminate", keys="wait:500,T", code=1,
+         capture=True, boot=True, emulators=QEMU, machine="isapc",
+         probe=False, capture_to="A:", mask=[(15, 1, 4)]),
+] + [
+    # --- end QEMU ---
 ]
 
 
@@ -279,7 +399,8 @@ def fill(s):
     d = dict(timings=[], emulators=DOSBOX, machine="svga_s3", conf="",
              commands=[], run="KORVANE.COM", profile=None, capture=False,
              same_as=None, mask=[], files={}, xfail=None, expect_text=None,
-             probe=True, dist=False)
+             probe=True, dist=False, image=None, capture_to="B:",
+             during=None, after=[], check=None, boot=False)
     d.update(s)
     return d
 

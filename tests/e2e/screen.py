@@ -204,7 +204,10 @@ class Look:
 def mask_regions(grid, extra=()):
     """The regions masked on a screen whose expected cells are grid."""
     caption = "".join(chr(grid[1][x][0]) for x in range(16, 30))
-    regions = [CLOCK] + list(extra)
+    regions = [CLOCK] + [r for r in extra if len(r) == 3]
+    # (caption, row, first, last): masked on that page alone.
+    regions += [r[1:] for r in extra if len(r) == 4 and
+                caption.startswith(r[0])]
     for name, page in PAGE_MASKS.items():
         if caption.startswith(name):
             regions += page

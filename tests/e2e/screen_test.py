@@ -118,6 +118,36 @@ class LookTest(unittest.TestCase):
         self.assertEqual(screen.compare(look, m.frame(shown), grid, regions,
                                         want), [(7, 3), (40, 10)])
 
+    def test_a_page_mask_masks_its_page_alone(self):
+        def page(caption):
+            grid = [[(0x41, 0x17)] * COLS for _ in range(ROWS)]
+            grid[1][16:16 + len(caption)] = [(ord(c), 0x17) for c in caption]
+            return grid
+        mask = [("[Disk]", 9, 47, 78), (15, 1, 4)]
+        disk = screen.mask_regions(page("[Disk]"), mask)
+        video = screen.mask_regions(page("[Video]"), mask)
+        self.assertTrue(screen.masked_cell(50, 8, disk))
+        self.assertFalse(screen.masked_cell(50, 8, video))
+        for regions in (disk, video):
+            self.assertTrue(screen.masked_cell(0, 14, regions))
+
+    def test_frames_of_text_memory_compare_cell_by_cell(self):
+        # QEMU's frames are the text memory itself: every difference of
+        # character or attribute counts, blanks in other colours too.
+        import qemu
+        look = qemu.CellLook()
+        grid = page_grid()
+        shown = [list(row) for row in grid]
+        shown[3][7] = (0x42, grid[3][7][1])
+        shown[10][40] = (grid[10][40][0], grid[10][40][1] ^ 0x80)
+        shown[24][60] = (0x39, 0x70)  # in the clock
+        frame = look.image(shown)
+        self.assertEqual(screen.decode_screen(look, frame, grid), shown)
+        regions = screen.mask_regions(grid)
+        want = screen.masked(look.image(grid), regions)
+        self.assertEqual(screen.compare(look, frame, grid, regions, want),
+                         [(7, 3), (40, 10)])
+
     def test_cursor_on_one_cell_is_no_difference(self):
         m = MACHINES["vga 9x16"]
         look = screen.Look.learn(m.frame(learning_grid()))
