@@ -491,11 +491,11 @@ def run_scenario(args, sc):
                              sc["commands"], **opts)
         notes.append("captured %s" % profile)
     elif sc["capture"]:
-        folder = fresh(os.path.join(args.work, name + "-capture"))
-        shutil.copy(os.path.join(args.helpers, "KCAPTURE.COM"), folder)
-        put_files(args, sc, folder)
-        profile = be.capture(args.work, folder, sc["machine"], sc["conf"],
-                             [c.replace("{folder}", folder)
+        cap = fresh(os.path.join(args.work, name + "-capture"))
+        shutil.copy(os.path.join(args.helpers, "KCAPTURE.COM"), cap)
+        put_files(args, sc, cap)
+        profile = be.capture(args.work, cap, sc["machine"], sc["conf"],
+                             [c.replace("{folder}", cap)
                               for c in sc["commands"]])
         notes.append("captured %s" % profile)
         failures += check_capture(profile)

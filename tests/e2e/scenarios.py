@@ -329,10 +329,9 @@ SCENARIOS = [
          conf="-cpu pentium -m 64 -rtc base=2000-02-29T12:00:00"),
     # The capture written to the disk it describes, as the manual's own
     # command does: its Disk page counts the space before its own file is
-    # complete.
+    # complete unless it counts its own file, as it does.
     dict(name="q-capture-same-drive", keys=VIDEO_DISK, code=0, capture=True,
-         emulators=QEMU, machine="pc", capture_to="A:",
-         xfail="the capture does not count its own output file"),
+         emulators=QEMU, machine="pc", capture_to="A:"),
 
     # --- QEMU: the real-hardware hazards ---
     # CuteMouse loaded, the mouse moved and clicked all along, before and
@@ -341,14 +340,19 @@ SCENARIOS = [
     # nothing quits.
     dict(name="q-mouse-moving", keys=WALK, code=0, capture=True,
          emulators=QEMU, machine="pc", image="freedos-mouse-144.img",
-         during="mouse",
-         xfail="a PS/2 mouse packet's last byte is taken for a key"),
+         during="mouse"),
     # Bytes arriving at COM1 (interrupts on, the UART's FIFO filling) while
     # the Ports page shows, turns and stays.
     dict(name="q-serial-ports",
          keys="wait:500,C,wait:1250," + ",".join(["Down"] * 5) +
-              ",wait:1500,PgDn,wait:1500,Down,Up,Up,F10,Y", code=0,
+              ",wait:1500,PgDn,wait:1500,Down,Up,PgDn,Up,F10,Y", code=0,
          capture=True, emulators=QEMU, machine="pc", during="serial"),
+    # The Ports page's prompt on a real BIOS's keyboard: the menu keys, F1
+    # and F10 do nothing there, held or pressed.
+    dict(name="q-ports-wait",
+         keys="wait:500,C,wait:1250," + ",".join(["Down"] * 5)
+              + ",Down,Up,F1,F10,hold:Down:1500,hold:Up:1500,PgDn,Down,F10,Y",
+         code=0, capture=True, emulators=QEMU, machine="pc"),
     # The CMOS page drawn 40 times, across many updates of the clock: every
     # date and time shown is the clock's at the time, none torn.
     dict(name="q-cmos-update",
@@ -358,8 +362,7 @@ SCENARIOS = [
     # Ctrl-Break pressed once while the pages show (1 s after the menu):
     # nothing happens then, and the quit is as without it.
     dict(name="q-ctrl-break", keys=WALK, code=0, capture=True,
-         emulators=QEMU, machine="pc", during="break",
-         xfail="a Ctrl-Break pressed during the run spoils the quit"),
+         emulators=QEMU, machine="pc", during="break"),
 ] + [
     # The Disk page with drive B: empty (a drive, no diskette) and absent.
     # The capture is written to A: (its free space masked: the capture's
