@@ -22,6 +22,7 @@
 #include "frontend/picture.h"
 #include "frontend/walk.h"
 #include "platform/sim/core/device.h"
+#include "platform/sim/core/escape.h"
 #include "platform/sim/core/profile.h"
 
 namespace frontend {
@@ -80,7 +81,11 @@ std::string caption_of(const sim::Snapshot &s) {
   size_t open = top.find('['), close = top.find(']');
   if (open == std::string::npos || close == std::string::npos || close < open)
     return "";
-  return top.substr(open + 1, close - open - 1);
+  // As the screen shows the bytes: a title must not carry control bytes.
+  std::string caption;
+  for (char c : top.substr(open + 1, close - open - 1))
+    caption += sim::cp437_utf8(uint8_t(c));
+  return caption;
 }
 
 MachineWalk walk_machine(const std::string &profile, bool builtin) {
@@ -196,6 +201,20 @@ bool looks_the_same(const sim::Snapshot &a, const sim::Snapshot &b) {
   return true;
 }
 
+// A machine's name (a profile's file name, which may hold anything) as a
+// part of the names of its pictures: letters, digits, '-', '_' and '.'
+// kept, every other byte '_', and no leading '.' or '-'.
+std::string file_part(const std::string &name) {
+  std::string s;
+  for (char c : name) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                       (c >= '0' && c <= '9') || c == '_' ||
+                       ((c == '-' || c == '.') && !s.empty());
+    s += plain ? c : '_';
+  }
+  return s;
+}
+
 bool write_shot(const std::string &dir, const std::string &base,
                 const std::string &title, const sim::Snapshot &s,
                 std::string *err) {
@@ -208,7 +227,7 @@ bool write_shot(const std::string &dir, const std::string &base,
 
 std::string thumbnail(const std::string &base, const std::string &alt,
                       const sim::Snapshot &s) {
-  std::string b = html_escape(base), a = html_escape(alt);
+  std::string b = html_escape(sim::url_component(base)), a = html_escape(alt);
   const int w = sim::Snapshot::kCols * 8 / kThumbFactor,
             h = sim::Snapshot::kRows * (s.mode == 7 ? 14 : 16) / kThumbFactor;
   return "<a href=\"" + b + ".html\"><img src=\"" + b +
@@ -264,7 +283,7 @@ std::string index_html(const std::vector<Row> &machines,
       h += "<br><em>" + html_escape(m.problem) + "</em>";
     if (m.live)
       h += "<a class=\"live\" href=\"" + std::string(kSiteFromGallery) +
-           "#machine=" + html_escape(m.name) +
+           "#machine=" + html_escape(sim::url_component(m.name)) +
            "\" title=\"This machine in the browser, keys and all\">Run it "
            "live</a>";
     h += "</th>";
@@ -301,13 +320,15 @@ std::string index_html(const std::vector<Row> &machines,
 int run_gallery(const std::string &dir, const std::string &profile) {
   auto start = std::chrono::steady_clock::now();
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "korvane-sim: cannot make %s: %s\n", dir.c_str(),
+    std::fprintf(stderr, "korvane-sim: cannot make %s: %s\n",
+                 sim::terminal_text(dir).c_str(),
                  std::strerror(errno));
     return 2;
   }
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "korvane-sim: %s is not a directory\n", dir.c_str());
+    std::fprintf(stderr, "korvane-sim: %s is not a directory\n",
+                 sim::terminal_text(dir).c_str());
     return 2;
   }
   std::vector<std::string> names = profile.empty()
@@ -354,13 +375,14 @@ int run_gallery(const std::string &dir, const std::string &profile) {
         once = once || !(c < s.first || s.first < c);
       if (once && &m != &machines.front())
         continue;
-      std::string base =
-          (once ? std::string("all") : m.name) + "-" + column_slug(s.first);
+      std::string base = (once ? std::string("all") : file_part(m.name)) +
+                         "-" + column_slug(s.first);
       std::string title = "System Korvane on " +
                           (once ? std::string("every machine") : m.name) +
                           ": " + column_name(s.first);
       if (!write_shot(dir, base, title, s.second, &err)) {
-        std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
+        std::fprintf(stderr, "korvane-sim: %s\n",
+                     sim::terminal_text(err).c_str());
         return 2;
       }
       m.files[s.first] = base;
@@ -368,14 +390,16 @@ int run_gallery(const std::string &dir, const std::string &profile) {
     }
   std::string index = dir + "/index.html";
   if (!write_file(index, index_html(machines, columns, shared), &err)) {
-    std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
+    std::fprintf(stderr, "korvane-sim: %s\n",
+                 sim::terminal_text(err).c_str());
     return 2;
   }
   int problems = 0;
   for (const Row &m : machines)
     if (!m.problem.empty()) {
-      std::fprintf(stderr, "korvane-sim: %s: %s\n", m.name.c_str(),
-                   m.problem.c_str());
+      std::fprintf(stderr, "korvane-sim: %s: %s\n",
+                   sim::terminal_text(m.name).c_str(),
+                   sim::terminal_text(m.problem).c_str());
       ++problems;
     }
   double s =

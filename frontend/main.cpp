@@ -13,6 +13,7 @@
 #include "frontend/picture.h"
 #include "frontend/walk.h"
 #include "platform/sim/core/device.h"
+#include "platform/sim/core/escape.h"
 #include "platform/sim/core/profile.h"
 #include "platform/sim/core/text_forms.h"
 #include "platform/sim/dos/dos.h"
@@ -132,7 +133,8 @@ int main(int argc, char **argv) {
         width = std::max(width, n.size());
       for (const std::string &n : sim::Profile::builtin_names()) {
         const std::string desc = sim::Profile::builtin_description(n);
-        std::printf("%-*s  %s\n", int(width), n.c_str(), desc.c_str());
+        std::printf("%-*s  %s\n", int(width), n.c_str(),
+                    sim::terminal_text(desc).c_str());
       }
       return 0;
     } else if (a == "--profile") {
@@ -194,6 +196,10 @@ int main(int argc, char **argv) {
     }
     return false;
   };
+  if (given.count("--gallery") && gallery.empty()) {
+    std::fprintf(stderr, "korvane-sim: --gallery needs a directory name\n");
+    return 2;
+  }
   if (!gallery.empty() && refuse("--gallery", {"--profile"}))
     return 2;
   if (report && refuse("--report", {"--profile", "--format", "--output"}))
@@ -224,7 +230,8 @@ int main(int argc, char **argv) {
     if (!output.empty()) {
       std::string why = frontend::writable_problem(output);
       if (!why.empty()) {
-        std::fprintf(stderr, "korvane-sim: %s\n", why.c_str());
+        std::fprintf(stderr, "korvane-sim: %s\n",
+                     sim::terminal_text(why).c_str());
         return 2;
       }
     }
@@ -251,7 +258,8 @@ int main(int argc, char **argv) {
     std::string why = frontend::writable_problem(*path);
     if (!why.empty()) {
       std::fprintf(stderr, "korvane-sim: %s%s\n",
-                   path == &stdout_file ? "--stdout: " : "", why.c_str());
+                   path == &stdout_file ? "--stdout: " : "",
+                   sim::terminal_text(why).c_str());
       return 2;
     }
   }
@@ -283,7 +291,8 @@ int main(int argc, char **argv) {
     if (picture) {
       if (!frontend::write_pictures(
               format, output, frontend::profile_label(profile), r, &err)) {
-        std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
+        std::fprintf(stderr, "korvane-sim: %s\n",
+                     sim::terminal_text(err).c_str());
         return 2;
       }
     } else {
@@ -296,7 +305,8 @@ int main(int argc, char **argv) {
       print_dump(out, "end", r.screen, format);
       out.flush();
       if (!out) {
-        std::fprintf(stderr, "korvane-sim: cannot write %s\n", output.c_str());
+        std::fprintf(stderr, "korvane-sim: cannot write %s\n",
+                     sim::terminal_text(output).c_str());
         return 2;
       }
     }
@@ -311,11 +321,13 @@ int main(int argc, char **argv) {
         code = 0;
         break;
       }
-      std::fprintf(stderr, "korvane-sim: %s\n", r.where.c_str());
+      std::fprintf(stderr, "korvane-sim: %s\n",
+                   sim::terminal_text(r.where).c_str());
       code = r.exit_code;
       break;
     default:
-      std::fprintf(stderr, "korvane-sim: run stopped: %s\n", r.where.c_str());
+      std::fprintf(stderr, "korvane-sim: run stopped: %s\n",
+                   sim::terminal_text(r.where).c_str());
       code = 3;
       break;
     }
@@ -325,7 +337,8 @@ int main(int argc, char **argv) {
   if (stdout_given) {
     std::string err;
     if (!frontend::write_file(stdout_file, dos->captured, &err)) {
-      std::fprintf(stderr, "korvane-sim: --stdout: %s\n", err.c_str());
+      std::fprintf(stderr, "korvane-sim: --stdout: %s\n",
+                   sim::terminal_text(err).c_str());
       return 2;
     }
   }

@@ -8,6 +8,7 @@
 // monochrome adapter does, on a green phosphor.
 #include "frontend/picture.h"
 #include "frontend/walk.h"
+#include "platform/sim/core/escape.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -238,22 +239,7 @@ Image shrink(const Image &im, int factor) {
   return t;
 }
 
-std::string html_escape(const std::string &text) {
-  std::string s;
-  for (char c : text) {
-    if (c == '&')
-      s += "&amp;";
-    else if (c == '<')
-      s += "&lt;";
-    else if (c == '>')
-      s += "&gt;";
-    else if (c == '"')
-      s += "&quot;";
-    else
-      s.push_back(c);
-  }
-  return s;
-}
+std::string html_escape(const std::string &text) { return sim::html_text(text); }
 
 const char kScreenStyle[] =
     "pre { display: inline-block; margin: 0; font-family: \"DejaVu Sans "

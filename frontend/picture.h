@@ -66,7 +66,7 @@ Image shrink(const Image &im, int factor);
 // Writes im as a PNG file; false with the reason in *err.
 bool write_png(const std::string &path, const Image &im, std::string *err);
 
-// text with &, <, > and " written as HTML entities.
+// text made safe for HTML text and quoted attributes (sim::html_text).
 std::string html_escape(const std::string &text);
 
 // One self-contained HTML page showing the screen in the same colours as

@@ -1,11 +1,13 @@
 // A report of a whole machine: every page of the walk, every further
 // screen included, in menu order, as plain text, Markdown or one HTML page.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
 #include "frontend/options.h"
 #include "frontend/picture.h"
 #include "frontend/walk.h"
+#include "platform/sim/core/escape.h"
 #include "platform/sim/core/profile.h"
 
 namespace frontend {
@@ -73,8 +75,23 @@ std::vector<const PageScreen *> pages(const MachineWalk &w,
   return out;
 }
 
-std::string machine_line(const MachineWalk &w) {
-  return w.label + (w.description.empty() ? "" : ": " + w.description);
+// The machine's name and description, both from the profile, made safe
+// for the report's format.
+std::string machine_line(const MachineWalk &w, bool markdown) {
+  const auto safe = markdown ? sim::markdown_text : sim::terminal_text;
+  return safe(w.label) +
+         (w.description.empty() ? "" : ": " + safe(w.description));
+}
+
+// A code fence longer than any run of backticks in text, so that no line
+// of the screen closes it.
+std::string fence_for(const std::string &text) {
+  size_t run = 0, longest = 0;
+  for (char c : text) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return std::string(std::max<size_t>(3, longest + 1), '`');
 }
 
 std::string text_report(const MachineWalk &w, bool markdown) {
@@ -83,18 +100,21 @@ std::string text_report(const MachineWalk &w, bool markdown) {
   std::string clock = ps.empty() ? "" : clock_of(ps.front()->shot);
   std::string t;
   if (markdown) {
-    t = "# System Korvane 0.9.8e on " + machine_line(w) + "\n\n";
+    t = "# System Korvane 0.9.8e on " + machine_line(w, true) + "\n\n";
     if (!clock.empty())
-      t += "Clock: " + clock + "\n\n";
+      t += "Clock: " + sim::markdown_text(clock) + "\n\n";
   } else {
-    t = "System Korvane 0.9.8e on " + machine_line(w) + "\n";
+    t = "System Korvane 0.9.8e on " + machine_line(w, false) + "\n";
     if (!clock.empty())
-      t += "Clock: " + clock + "\n";
+      t += "Clock: " + sim::terminal_text(clock) + "\n";
   }
   for (size_t i = 0; i < ps.size(); ++i) {
     std::string h = heading(*ps[i], n[i]);
-    if (markdown)
-      t += "## " + h + "\n\n```\n" + panel_text(ps[i]->shot) + "```\n\n";
+    if (markdown) {
+      const std::string panel = panel_text(ps[i]->shot);
+      const std::string fence = fence_for(panel);
+      t += "## " + h + "\n\n" + fence + "\n" + panel + fence + "\n\n";
+    }
     else
       t += "\n[" + h + "]\n" + panel_text(ps[i]->shot);
   }
@@ -152,13 +172,15 @@ int run_report(const std::string &profile, const std::string &format,
   } else {
     std::string err;
     if (!write_file(output, doc, &err)) {
-      std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
+      std::fprintf(stderr, "korvane-sim: %s\n",
+                   sim::terminal_text(err).c_str());
       return 2;
     }
   }
   if (!w.problem.empty()) {
-    std::fprintf(stderr, "korvane-sim: %s: %s\n", w.label.c_str(),
-                 w.problem.c_str());
+    std::fprintf(stderr, "korvane-sim: %s: %s\n",
+                 sim::terminal_text(w.label).c_str(),
+                 sim::terminal_text(w.problem).c_str());
     return 1;
   }
   return 0;

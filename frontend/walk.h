@@ -40,7 +40,8 @@ struct MachineWalk {
 // sim::ProfileError.
 MachineWalk walk_machine(const std::string &profile, bool builtin = false);
 
-// The name in the panel's caption ("Hardware" of "[Hardware]───").
+// The name in the panel's caption ("Hardware" of "[Hardware]───"), its
+// characters in UTF-8.
 std::string caption_of(const sim::Snapshot &s);
 
 // A whole machine as one file: format text, md or html. Returns the exit
