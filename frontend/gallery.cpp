@@ -321,8 +321,7 @@ int run_gallery(const std::string &dir, const std::string &profile) {
   auto start = std::chrono::steady_clock::now();
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
     std::fprintf(stderr, "korvane-sim: cannot make %s: %s\n",
-                 sim::terminal_text(dir).c_str(),
-                 std::strerror(errno));
+                 sim::terminal_text(dir).c_str(), std::strerror(errno));
     return 2;
   }
   struct stat st;
@@ -375,8 +374,8 @@ int run_gallery(const std::string &dir, const std::string &profile) {
         once = once || !(c < s.first || s.first < c);
       if (once && &m != &machines.front())
         continue;
-      std::string base = (once ? std::string("all") : file_part(m.name)) +
-                         "-" + column_slug(s.first);
+      std::string base = (once ? std::string("all") : file_part(m.name)) + "-" +
+                         column_slug(s.first);
       std::string title = "System Korvane on " +
                           (once ? std::string("every machine") : m.name) +
                           ": " + column_name(s.first);
@@ -390,8 +389,7 @@ int run_gallery(const std::string &dir, const std::string &profile) {
     }
   std::string index = dir + "/index.html";
   if (!write_file(index, index_html(machines, columns, shared), &err)) {
-    std::fprintf(stderr, "korvane-sim: %s\n",
-                 sim::terminal_text(err).c_str());
+    std::fprintf(stderr, "korvane-sim: %s\n", sim::terminal_text(err).c_str());
     return 2;
   }
   int problems = 0;

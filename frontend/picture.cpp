@@ -239,7 +239,9 @@ Image shrink(const Image &im, int factor) {
   return t;
 }
 
-std::string html_escape(const std::string &text) { return sim::html_text(text); }
+std::string html_escape(const std::string &text) {
+  return sim::html_text(text);
+}
 
 const char kScreenStyle[] =
     "pre { display: inline-block; margin: 0; font-family: \"DejaVu Sans "

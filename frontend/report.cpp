@@ -114,8 +114,7 @@ std::string text_report(const MachineWalk &w, bool markdown) {
       const std::string panel = panel_text(ps[i]->shot);
       const std::string fence = fence_for(panel);
       t += "## " + h + "\n\n" + fence + "\n" + panel + fence + "\n\n";
-    }
-    else
+    } else
       t += "\n[" + h + "]\n" + panel_text(ps[i]->shot);
   }
   return t;
