@@ -104,7 +104,9 @@ void Uarts::configure(Table &t) {
         // The profile's own port against an inherited one: the profile's
         // key is the one to change, whichever name sorts first.
         if (o.where.file == t.file() && u.where.file != t.file())
-          o.where.fail("overlaps the serial port '" + shortened(u.name) + "'");
+          o.where.fail("overlaps the serial port '" + shortened(u.name) +
+                       "' (" + u.where.file + ":" +
+                       std::to_string(u.where.line) + ")");
         p.fail("base", "overlaps the serial port '" + shortened(o.name) + "'");
       }
     uarts_.push_back(u);
