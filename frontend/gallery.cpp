@@ -89,10 +89,14 @@ std::string caption_of(const sim::Snapshot &s) {
 }
 
 MachineWalk walk_machine(const std::string &profile, bool builtin) {
-  sim::Profile p =
-      builtin ? sim::Profile::builtin(profile) : load_profile(profile);
+  return walk_profile(builtin ? sim::Profile::builtin(profile)
+                              : load_profile(profile),
+                      profile_label(profile));
+}
+
+MachineWalk walk_profile(const sim::Profile &p, const std::string &label) {
   MachineWalk w;
-  w.label = profile_label(profile);
+  w.label = label;
   w.description = p.reader().str("description", "");
   std::unique_ptr<sim::Machine> m =
       sim::build_machine(p, sim::TimeMode::Virtual);
@@ -315,7 +319,56 @@ std::string index_html(const std::vector<Row> &machines,
   return h;
 }
 
+// Lays the machines out: a column of the table for each screen some
+// machine has, one that is the same on every machine (of several) shown
+// once instead (shared); each screen's pictures named, and written into
+// dir unless dir is empty. False with the reason in *err.
+bool lay_out(const std::string &dir, std::vector<Row> &machines,
+             std::vector<Column> *columns, std::vector<Column> *shared,
+             int *pictures, std::string *err) {
+  std::map<Column, int> seen;
+  for (const Row &m : machines)
+    for (const auto &s : m.shots)
+      seen[s.first] += 1;
+  for (const auto &c : seen) {
+    bool same = machines.size() > 1 && c.second == int(machines.size());
+    for (size_t i = 1; same && i < machines.size(); ++i)
+      same = looks_the_same(machines[i].shots.at(c.first),
+                            machines[0].shots.at(c.first));
+    (same ? *shared : *columns).push_back(c.first);
+  }
+  for (Row &m : machines)
+    for (const auto &s : m.shots) {
+      bool once = false;
+      for (const Column &c : *shared)
+        once = once || !(c < s.first || s.first < c);
+      if (once && &m != &machines.front())
+        continue;
+      std::string base = (once ? std::string("all") : file_part(m.name)) + "-" +
+                         column_slug(s.first);
+      std::string title = "System Korvane on " +
+                          (once ? std::string("every machine") : m.name) +
+                          ": " + column_name(s.first);
+      if (!dir.empty() && !write_shot(dir, base, title, s.second, err))
+        return false;
+      m.files[s.first] = base;
+      ++*pictures;
+    }
+  return true;
+}
+
 } // namespace
+
+std::string gallery_index(const std::vector<MachineWalk> &walks) {
+  std::vector<Row> machines;
+  for (const MachineWalk &w : walks)
+    machines.push_back(row_of(w));
+  std::vector<Column> columns, shared;
+  int pictures = 0;
+  std::string err;
+  lay_out("", machines, &columns, &shared, &pictures, &err);
+  return index_html(machines, columns, shared);
+}
 
 int run_gallery(const std::string &dir, const std::string &profile) {
   auto start = std::chrono::steady_clock::now();
@@ -351,42 +404,13 @@ int run_gallery(const std::string &dir, const std::string &profile) {
       return 2;
     }
   }
-  // A column for each screen some machine has; one that is the same on
-  // every machine (of several) is shown once instead.
-  std::map<Column, int> seen;
-  for (const Row &m : machines)
-    for (const auto &s : m.shots)
-      seen[s.first] += 1;
   std::vector<Column> columns, shared;
-  for (const auto &c : seen) {
-    bool same = machines.size() > 1 && c.second == int(machines.size());
-    for (size_t i = 1; same && i < machines.size(); ++i)
-      same = looks_the_same(machines[i].shots.at(c.first),
-                            machines[0].shots.at(c.first));
-    (same ? shared : columns).push_back(c.first);
-  }
   int pictures = 0;
   std::string err;
-  for (Row &m : machines)
-    for (const auto &s : m.shots) {
-      bool once = false;
-      for (const Column &c : shared)
-        once = once || !(c < s.first || s.first < c);
-      if (once && &m != &machines.front())
-        continue;
-      std::string base = (once ? std::string("all") : file_part(m.name)) + "-" +
-                         column_slug(s.first);
-      std::string title = "System Korvane on " +
-                          (once ? std::string("every machine") : m.name) +
-                          ": " + column_name(s.first);
-      if (!write_shot(dir, base, title, s.second, &err)) {
-        std::fprintf(stderr, "korvane-sim: %s\n",
-                     sim::terminal_text(err).c_str());
-        return 2;
-      }
-      m.files[s.first] = base;
-      ++pictures;
-    }
+  if (!lay_out(dir, machines, &columns, &shared, &pictures, &err)) {
+    std::fprintf(stderr, "korvane-sim: %s\n", sim::terminal_text(err).c_str());
+    return 2;
+  }
   std::string index = dir + "/index.html";
   if (!write_file(index, index_html(machines, columns, shared), &err)) {
     std::fprintf(stderr, "korvane-sim: %s\n", sim::terminal_text(err).c_str());

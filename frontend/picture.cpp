@@ -343,10 +343,6 @@ std::string tagged_path(const std::string &path, const std::string &tag) {
   return path.substr(0, dot) + "-" + tag + path.substr(dot);
 }
 
-namespace {
-
-// What a screen shows, for a picture's title: the page of its caption, a
-// warning, or the program's end.
 std::string screen_title(const std::string &machine, const sim::Snapshot &s,
                          bool ended) {
   std::string what = caption_of(s);
@@ -356,8 +352,6 @@ std::string screen_title(const std::string &machine, const sim::Snapshot &s,
     what = "start-up";
   return "System Korvane on " + machine + ": " + what;
 }
-
-} // namespace
 
 bool write_pictures(const std::string &format, const std::string &path,
                     const std::string &machine, const sim::RunResult &r,

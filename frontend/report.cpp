@@ -150,6 +150,12 @@ std::string html_report(const MachineWalk &w) {
 
 } // namespace
 
+std::string report_document(const MachineWalk &w, const std::string &format) {
+  return format == "html" ? html_report(w)
+         : format == "md" ? text_report(w, true)
+                          : text_report(w, false);
+}
+
 int run_report(const std::string &profile, const std::string &format,
                const std::string &output) {
   MachineWalk w;
@@ -159,9 +165,7 @@ int run_report(const std::string &profile, const std::string &format,
     std::fprintf(stderr, "korvane-sim: %s\n", e.what());
     return 2;
   }
-  std::string doc = format == "html" ? html_report(w)
-                    : format == "md" ? text_report(w, true)
-                                     : text_report(w, false);
+  const std::string doc = report_document(w, format);
   if (output.empty()) {
     std::cout << doc << std::flush;
     if (!std::cout) {

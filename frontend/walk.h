@@ -8,6 +8,10 @@
 
 #include "platform/sim/harness/screen.h"
 
+namespace sim {
+class Profile;
+}
+
 namespace frontend {
 
 // The menu entries from Hardware down.
@@ -39,6 +43,8 @@ struct MachineWalk {
 // Down shows its further screens), Y at the quit prompt. Throws
 // sim::ProfileError.
 MachineWalk walk_machine(const std::string &profile, bool builtin = false);
+// The same walk of a profile already loaded, named label.
+MachineWalk walk_profile(const sim::Profile &p, const std::string &label);
 
 // The name in the panel's caption ("Hardware" of "[Hardware]───"), its
 // characters in UTF-8.
@@ -49,6 +55,12 @@ std::string caption_of(const sim::Snapshot &s);
 // profile or output it cannot use).
 int run_report(const std::string &profile, const std::string &format,
                const std::string &output);
+// The report of a walk as format (text, md or html).
+std::string report_document(const MachineWalk &w, const std::string &format);
+
+// The gallery's index.html for walks, as --gallery writes it with their
+// pictures.
+std::string gallery_index(const std::vector<MachineWalk> &walks);
 
 } // namespace frontend
 

@@ -398,6 +398,16 @@ TEST(FuzzRegressions, HostileAnswers) {
   }
 }
 
+TEST(FuzzRegressions, Outputs) {
+  std::vector<std::string> files = Inputs("outputs");
+  EXPECT_FALSE(files.empty());
+  for (const std::string &f : files) {
+    SCOPED_TRACE(f);
+    std::string d = Slurp(f);
+    fuzz::Outputs(reinterpret_cast<const uint8_t *>(d.data()), d.size());
+  }
+}
+
 TEST(FuzzRegressions, DamagedCapture) {
   for (const std::string &f : Inputs("capture")) {
     SCOPED_TRACE(f);
