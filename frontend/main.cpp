@@ -284,7 +284,8 @@ int main(int argc, char **argv) {
     try {
       r = sim::run_headless(*m, opts);
     } catch (const sim::KeyScriptError &e) {
-      std::fprintf(stderr, "korvane-sim: %s\n", e.what());
+      std::fprintf(stderr, "korvane-sim: %s\n",
+                   sim::terminal_text(e.what()).c_str());
       return 2;
     }
     std::string err;
