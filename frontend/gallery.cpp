@@ -25,6 +25,7 @@
 #include "frontend/picture.h"
 #include "frontend/walk.h"
 #include "platform/sim/core/device.h"
+#include "platform/sim/core/escape.h"
 #include "platform/sim/core/profile.h"
 
 namespace frontend {
@@ -78,18 +79,28 @@ std::string caption_of(const sim::Snapshot &s) {
   size_t open = top.find('['), close = top.find(']');
   if (open == std::string::npos || close == std::string::npos || close < open)
     return "";
-  return top.substr(open + 1, close - open - 1);
+  // As the screen shows the bytes: a title must not carry control bytes.
+  std::string caption;
+  for (char c : top.substr(open + 1, close - open - 1))
+    caption += sim::cp437_utf8(uint8_t(c));
+  return caption;
 }
 
 MachineWalk walk_machine(const std::string &profile, bool builtin) {
-  sim::Profile p =
-      builtin ? sim::Profile::builtin(profile) : load_profile(profile);
-  MachineWalk w;
-  w.label = profile_label(profile);
-  w.description = p.reader().str("description", "");
+  MachineWalk w = walk_profile(builtin ? sim::Profile::builtin(profile)
+                                       : load_profile(profile),
+                               profile_label(profile));
   w.from = builtin || !profile_is_file(profile)
                ? "the built-in profile " + profile
                : "the file " + profile;
+  return w;
+}
+
+MachineWalk walk_profile(const sim::Profile &p, const std::string &label) {
+  MachineWalk w;
+  w.label = label;
+  w.description = p.reader().str("description", "");
+  w.from = "the profile " + label;
   w.below_386 = below_386(p);
   sim::parse_profile_group(p.reader().str("group", "scenario"), w.group);
   std::unique_ptr<sim::Machine> m =
@@ -206,6 +217,20 @@ bool looks_the_same(const sim::Snapshot &a, const sim::Snapshot &b) {
   return true;
 }
 
+// A machine's name (a profile's file name, which may hold anything) as a
+// part of the names of its pictures: letters, digits, '-', '_' and '.'
+// kept, every other byte '_', and no leading '.' or '-'.
+std::string file_part(const std::string &name) {
+  std::string s;
+  for (char c : name) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                       (c >= '0' && c <= '9') || c == '_' ||
+                       ((c == '-' || c == '.') && !s.empty());
+    s += plain ? c : '_';
+  }
+  return s;
+}
+
 bool write_shot(const std::string &dir, const std::string &base,
                 const std::string &title, const std::string &back,
                 const sim::Snapshot &s, std::string *err) {
@@ -239,7 +264,7 @@ const char *group_anchor(sim::ProfileGroup g) {
 
 std::string thumbnail(const std::string &base, const std::string &alt,
                       const sim::Snapshot &s) {
-  std::string b = html_escape(base), a = html_escape(alt);
+  std::string b = html_escape(sim::url_component(base)), a = html_escape(alt);
   const int w = sim::Snapshot::kCols * 8 / kThumbFactor,
             h = sim::Snapshot::kRows * (s.mode == 7 ? 14 : 16) / kThumbFactor;
   // The full picture is twice the thumbnail's size: sharp on a screen
@@ -332,7 +357,7 @@ std::string index_html(const std::vector<Row> &machines,
         h += "<br><em>" + html_escape(m.problem) + "</em>";
       if (m.live)
         h += "<a class=\"live\" href=\"" + std::string(kSiteFromGallery) +
-             "#machine=" + html_escape(m.name) +
+             "#machine=" + html_escape(sim::url_component(m.name)) +
              "\" title=\"This machine in the browser, keys and all\">Run it "
              "live</a>";
       h += "</th>";
@@ -365,18 +390,70 @@ std::string index_html(const std::vector<Row> &machines,
   return h;
 }
 
+// Lays the machines out: a column of the table for each screen some
+// machine has, one that is the same on every machine (of several) shown
+// once instead (shared); each screen's pictures named, and written into
+// dir unless dir is empty. False with the reason in *err.
+bool lay_out(const std::string &dir, std::vector<Row> &machines,
+             std::vector<Column> *columns, std::vector<Column> *shared,
+             int *pictures, std::string *err) {
+  std::map<Column, int> seen;
+  for (const Row &m : machines)
+    for (const auto &s : m.shots)
+      seen[s.first] += 1;
+  for (const auto &c : seen) {
+    bool same = machines.size() > 1 && c.second == int(machines.size());
+    for (size_t i = 1; same && i < machines.size(); ++i)
+      same = looks_the_same(machines[i].shots.at(c.first),
+                            machines[0].shots.at(c.first));
+    (same ? *shared : *columns).push_back(c.first);
+  }
+  for (Row &m : machines)
+    for (const auto &s : m.shots) {
+      bool once = false;
+      for (const Column &c : *shared)
+        once = once || !(c < s.first || s.first < c);
+      if (once && &m != &machines.front())
+        continue;
+      std::string base = (once ? std::string("all") : file_part(m.name)) + "-" +
+                         column_slug(s.first);
+      std::string title = "System Korvane on " +
+                          (once ? std::string("every machine") : m.name) +
+                          ": " + column_name(s.first);
+      const std::string back =
+          "index.html#" + (once ? std::string("shared") : row_anchor(m.name));
+      if (!dir.empty() && !write_shot(dir, base, title, back, s.second, err))
+        return false;
+      m.files[s.first] = base;
+      ++*pictures;
+    }
+  return true;
+}
+
 } // namespace
+
+std::string gallery_index(const std::vector<MachineWalk> &walks) {
+  std::vector<Row> machines;
+  for (const MachineWalk &w : walks)
+    machines.push_back(row_of(w));
+  std::vector<Column> columns, shared;
+  int pictures = 0;
+  std::string err;
+  lay_out("", machines, &columns, &shared, &pictures, &err);
+  return index_html(machines, columns, shared);
+}
 
 int run_gallery(const std::string &dir, const std::string &profile) {
   auto start = std::chrono::steady_clock::now();
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "korvane-sim: cannot make %s: %s\n", dir.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "korvane-sim: cannot make %s: %s\n",
+                 sim::terminal_text(dir).c_str(), std::strerror(errno));
     return 2;
   }
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "korvane-sim: %s is not a directory\n", dir.c_str());
+    std::fprintf(stderr, "korvane-sim: %s is not a directory\n",
+                 sim::terminal_text(dir).c_str());
     return 2;
   }
   std::vector<std::string> names = profile.empty()
@@ -400,53 +477,24 @@ int run_gallery(const std::string &dir, const std::string &profile) {
       return 2;
     }
   }
-  // A column for each screen some machine has; one that is the same on
-  // every machine (of several) is shown once instead.
-  std::map<Column, int> seen;
-  for (const Row &m : machines)
-    for (const auto &s : m.shots)
-      seen[s.first] += 1;
   std::vector<Column> columns, shared;
-  for (const auto &c : seen) {
-    bool same = machines.size() > 1 && c.second == int(machines.size());
-    for (size_t i = 1; same && i < machines.size(); ++i)
-      same = looks_the_same(machines[i].shots.at(c.first),
-                            machines[0].shots.at(c.first));
-    (same ? shared : columns).push_back(c.first);
-  }
   int pictures = 0;
   std::string err;
-  for (Row &m : machines)
-    for (const auto &s : m.shots) {
-      bool once = false;
-      for (const Column &c : shared)
-        once = once || !(c < s.first || s.first < c);
-      if (once && &m != &machines.front())
-        continue;
-      std::string base =
-          (once ? std::string("all") : m.name) + "-" + column_slug(s.first);
-      std::string title = "System Korvane on " +
-                          (once ? std::string("every machine") : m.name) +
-                          ": " + column_name(s.first);
-      const std::string back =
-          "index.html#" + (once ? std::string("shared") : row_anchor(m.name));
-      if (!write_shot(dir, base, title, back, s.second, &err)) {
-        std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
-        return 2;
-      }
-      m.files[s.first] = base;
-      ++pictures;
-    }
+  if (!lay_out(dir, machines, &columns, &shared, &pictures, &err)) {
+    std::fprintf(stderr, "korvane-sim: %s\n", sim::terminal_text(err).c_str());
+    return 2;
+  }
   std::string index = dir + "/index.html";
   if (!write_file(index, index_html(machines, columns, shared), &err)) {
-    std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
+    std::fprintf(stderr, "korvane-sim: %s\n", sim::terminal_text(err).c_str());
     return 2;
   }
   int problems = 0;
   for (const Row &m : machines)
     if (!m.problem.empty()) {
-      std::fprintf(stderr, "korvane-sim: %s: %s\n", m.name.c_str(),
-                   m.problem.c_str());
+      std::fprintf(stderr, "korvane-sim: %s: %s\n",
+                   sim::terminal_text(m.name).c_str(),
+                   sim::terminal_text(m.problem).c_str());
       ++problems;
     }
   double s =

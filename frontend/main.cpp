@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "console/version.h"
 #include "frontend/options.h"
 #include "frontend/picture.h"
 #include "frontend/walk.h"
 #include "korvane_commit.h"
 #include "platform/sim/core/device.h"
+#include "platform/sim/core/escape.h"
 #include "platform/sim/core/profile.h"
 #include "platform/sim/core/text_forms.h"
 #include "platform/sim/dos/dos.h"
@@ -23,7 +25,8 @@
 namespace {
 
 // The build, as --version and the reports name it.
-const char kMadeBy[] = "korvane-sim 0.9.8e (commit " KORVANE_COMMIT ")";
+const char kMadeBy[] =
+    "korvane-sim " KORVANE_RELEASE " (commit " KORVANE_COMMIT ")";
 
 const uint64_t kMaxLimitMs = 7ull * 24 * 3600 * 1000; // a week of virtual time
 
@@ -137,7 +140,8 @@ void list_profiles() {
         first = false;
       }
       std::printf("  %-*s %s %s\n", int(width), e.name.c_str(),
-                  e.below_386 ? "*" : " ", e.description.c_str());
+                  e.below_386 ? "*" : " ",
+                  sim::terminal_text(e.description).c_str());
     }
   }
   if (marked)
@@ -239,6 +243,10 @@ int main(int argc, char **argv) {
     }
     return false;
   };
+  if (given.count("--gallery") && gallery.empty()) {
+    std::fprintf(stderr, "korvane-sim: --gallery needs a directory name\n");
+    return 2;
+  }
   if (!gallery.empty() && refuse("--gallery", {"--profile"}))
     return 2;
   if (report &&
@@ -294,7 +302,8 @@ int main(int argc, char **argv) {
     if (!output.empty()) {
       std::string why = frontend::writable_problem(output);
       if (!why.empty()) {
-        std::fprintf(stderr, "korvane-sim: %s\n", why.c_str());
+        std::fprintf(stderr, "korvane-sim: %s\n",
+                     sim::terminal_text(why).c_str());
         return 2;
       }
     }
@@ -322,7 +331,8 @@ int main(int argc, char **argv) {
     std::string why = frontend::writable_problem(*path);
     if (!why.empty()) {
       std::fprintf(stderr, "korvane-sim: %s%s\n",
-                   path == &stdout_file ? "--stdout: " : "", why.c_str());
+                   path == &stdout_file ? "--stdout: " : "",
+                   sim::terminal_text(why).c_str());
       return 2;
     }
   }
@@ -349,14 +359,16 @@ int main(int argc, char **argv) {
     try {
       r = sim::run_headless(*m, opts);
     } catch (const sim::KeyScriptError &e) {
-      std::fprintf(stderr, "korvane-sim: %s\n", e.what());
+      std::fprintf(stderr, "korvane-sim: %s\n",
+                   sim::terminal_text(e.what()).c_str());
       return 2;
     }
     std::string err;
     if (picture) {
       if (!frontend::write_pictures(
               format, output, frontend::profile_label(profile), r, &err)) {
-        std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
+        std::fprintf(stderr, "korvane-sim: %s\n",
+                     sim::terminal_text(err).c_str());
         return 2;
       }
     } else {
@@ -369,7 +381,8 @@ int main(int argc, char **argv) {
       print_dump(out, "end", r.screen, format);
       out.flush();
       if (!out) {
-        std::fprintf(stderr, "korvane-sim: cannot write %s\n", output.c_str());
+        std::fprintf(stderr, "korvane-sim: cannot write %s\n",
+                     sim::terminal_text(output).c_str());
         return 2;
       }
     }
@@ -384,11 +397,13 @@ int main(int argc, char **argv) {
         code = 0;
         break;
       }
-      std::fprintf(stderr, "korvane-sim: %s\n", r.where.c_str());
+      std::fprintf(stderr, "korvane-sim: %s\n",
+                   sim::terminal_text(r.where).c_str());
       code = r.exit_code;
       break;
     default:
-      std::fprintf(stderr, "korvane-sim: run stopped: %s\n", r.where.c_str());
+      std::fprintf(stderr, "korvane-sim: run stopped: %s\n",
+                   sim::terminal_text(r.where).c_str());
       code = 3;
       break;
     }
@@ -402,7 +417,8 @@ int main(int argc, char **argv) {
   if (stdout_given) {
     std::string err;
     if (!frontend::write_file(stdout_file, dos->captured, &err)) {
-      std::fprintf(stderr, "korvane-sim: --stdout: %s\n", err.c_str());
+      std::fprintf(stderr, "korvane-sim: --stdout: %s\n",
+                   sim::terminal_text(err).c_str());
       return 2;
     }
   }

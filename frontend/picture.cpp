@@ -8,6 +8,7 @@
 // monochrome adapter does, on a green phosphor.
 #include "frontend/picture.h"
 #include "frontend/walk.h"
+#include "platform/sim/core/escape.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,20 +240,7 @@ Image shrink(const Image &im, int factor) {
 }
 
 std::string html_escape(const std::string &text) {
-  std::string s;
-  for (char c : text) {
-    if (c == '&')
-      s += "&amp;";
-    else if (c == '<')
-      s += "&lt;";
-    else if (c == '>')
-      s += "&gt;";
-    else if (c == '"')
-      s += "&quot;";
-    else
-      s.push_back(c);
-  }
-  return s;
+  return sim::html_text(text);
 }
 
 const char kScreenStyle[] =
@@ -362,10 +350,6 @@ std::string tagged_path(const std::string &path, const std::string &tag) {
   return path.substr(0, dot) + "-" + tag + path.substr(dot);
 }
 
-namespace {
-
-// What a screen shows, for a picture's title: the page of its caption, a
-// warning, or the program's end.
 std::string screen_title(const std::string &machine, const sim::Snapshot &s,
                          bool ended) {
   std::string what = caption_of(s);
@@ -375,8 +359,6 @@ std::string screen_title(const std::string &machine, const sim::Snapshot &s,
     what = "start-up";
   return "System Korvane on " + machine + ": " + what;
 }
-
-} // namespace
 
 bool write_pictures(const std::string &format, const std::string &path,
                     const std::string &machine, const sim::RunResult &r,

@@ -66,7 +66,7 @@ Image shrink(const Image &im, int factor);
 // Writes im as a PNG file; false with the reason in *err.
 bool write_png(const std::string &path, const Image &im, std::string *err);
 
-// text with &, <, > and " written as HTML entities.
+// text made safe for HTML text and quoted attributes (sim::html_text).
 std::string html_escape(const std::string &text);
 
 // One self-contained HTML page showing the screen in the same colours as
@@ -85,6 +85,10 @@ bool write_file(const std::string &path, const std::string &text,
 std::string output_problem(const std::string &path);
 // path with "-TAG" put before its extension: shot.png -> shot-TAG.png.
 std::string tagged_path(const std::string &path, const std::string &tag);
+// What a screen shows, for a picture's title: the machine, and the page of
+// its caption, a warning, or the program's end.
+std::string screen_title(const std::string &machine, const sim::Snapshot &s,
+                         bool ended);
 // Writes the screens of a headless run as format ("png" or "html"): the
 // final screen to path, or with dumps each step's screen to path-NN (step
 // number) and the final one to path-end, each titled with the machine and

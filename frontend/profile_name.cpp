@@ -37,7 +37,12 @@ bool ends_with_toml(const std::string &s) {
 sim::Profile load_profile(const std::string &name) {
   struct stat st;
   const bool exists = stat(name.c_str(), &st) == 0;
-  if ((exists && !S_ISDIR(st.st_mode)) || name.find('/') != std::string::npos)
+  // A name that stat cannot follow (a loop of links, a link to nothing, no
+  // permission) is a file as well: the loader says why it cannot read it.
+  const bool unfollowable =
+      !exists && (errno != ENOENT || lstat(name.c_str(), &st) == 0);
+  if ((exists && !S_ISDIR(st.st_mode)) || unfollowable ||
+      name.find('/') != std::string::npos)
     return sim::Profile::load_file(name);
   if (is_builtin(name))
     return sim::Profile::builtin(name);

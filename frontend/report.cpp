@@ -3,14 +3,17 @@
 // its one heading, in menu order, as plain text, Markdown, BBCode or one
 // HTML page. It says when it was made, by which build and from which
 // profile; the Page Down prompt and the blank rows above it are left out.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 
+#include "console/version.h"
 #include "frontend/options.h"
 #include "frontend/picture.h"
 #include "frontend/walk.h"
+#include "platform/sim/core/escape.h"
 #include "platform/sim/core/profile.h"
 #include "platform/sim/core/text_forms.h"
 
@@ -97,8 +100,25 @@ std::string page_text(const Page &p) {
   return t;
 }
 
-std::string machine_line(const MachineWalk &w) {
-  return w.label + (w.description.empty() ? "" : ": " + w.description);
+// Text of the profile's (its name, description, file, the clock it sets)
+// made safe for one format.
+using Safe = std::string (*)(const std::string &);
+
+// The machine's name and description, both from the profile.
+std::string machine_line(const MachineWalk &w, Safe safe) {
+  return safe(w.label) +
+         (w.description.empty() ? "" : ": " + safe(w.description));
+}
+
+// A code fence longer than any run of backticks in text, so that no line
+// of the screen closes it.
+std::string fence_for(const std::string &text) {
+  size_t run = 0, longest = 0;
+  for (char c : text) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return std::string(std::max<size_t>(3, longest + 1), '`');
 }
 
 // When the report was made: now, or SOURCE_DATE_EPOCH where it is set (a
@@ -136,58 +156,55 @@ std::vector<std::string> about_lines(const MachineWalk &w,
 
 std::string text_report(const MachineWalk &w, const std::vector<Page> &ps,
                         const std::string &made_by, bool markdown) {
+  const Safe safe = markdown ? sim::markdown_text : sim::terminal_text;
   std::string t = (markdown ? "# " : "") +
-                  std::string("System Korvane 0.9.8e on ") + machine_line(w) +
-                  "\n";
+                  std::string("System Korvane " KORVANE_RELEASE " on ") +
+                  machine_line(w, safe) + "\n";
   if (markdown)
     t += "\n";
   for (const std::string &l : about_lines(w, ps, made_by))
-    t += l + (markdown ? "  \n" : "\n");
+    t += safe(l) + (markdown ? "  \n" : "\n");
   for (const Page &p : ps) {
     const std::string h = kMenuEntries[p.entry].name;
-    if (markdown)
-      t += "\n## " + h + "\n\n```\n" + page_text(p) + "```\n";
-    else
-      t += "\n[" + h + "]\n" + page_text(p);
+    const std::string panel = page_text(p);
+    if (markdown) {
+      const std::string fence = fence_for(panel);
+      t += "\n## " + h + "\n\n" + fence + "\n" + panel + fence + "\n";
+    } else {
+      t += "\n[" + h + "]\n" + panel;
+    }
   }
   return t;
 }
 
-// Text for BBCode. Outside a [code] block brackets would open tags, so
-// they become their full-width forms; inside one only a closing tag ends
-// the block, so "[/" does. Control bytes become U+FFFD.
-std::string bbcode_escape(const std::string &text, bool in_code) {
+// A screen's text inside a BBCode [code] block, where only a closing tag
+// ends the block: "[/" shows as a full-width bracket and a slash.
+std::string bbcode_code(const std::string &text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool closing = i + 1 < text.size() && text[i + 1] == '/';
-    if (c == '[' && (!in_code || closing))
+    if (text[i] == '[' && i + 1 < text.size() && text[i + 1] == '/')
       out += "\xEF\xBC\xBB"; // U+FF3B
-    else if (c == ']' && !in_code)
-      out += "\xEF\xBC\xBD"; // U+FF3D
-    else if ((c < 0x20 && c != '\n') || c == 0x7F)
-      out += "\xEF\xBF\xBD";
     else
-      out += char(c);
+      out += text[i];
   }
   return out;
 }
 
 std::string bbcode_report(const MachineWalk &w, const std::vector<Page> &ps,
                           const std::string &made_by) {
-  std::string t = "[b]System Korvane 0.9.8e on " +
-                  bbcode_escape(machine_line(w), false) + "[/b]\n";
+  std::string t = "[b]System Korvane " KORVANE_RELEASE " on " +
+                  machine_line(w, sim::bbcode_text) + "[/b]\n";
   for (const std::string &l : about_lines(w, ps, made_by))
-    t += bbcode_escape(l, false) + "\n";
+    t += sim::bbcode_text(l) + "\n";
   for (const Page &p : ps)
     t += "\n[b]" + std::string(kMenuEntries[p.entry].name) + "[/b]\n[code]\n" +
-         bbcode_escape(page_text(p), true) + "[/code]\n";
+         bbcode_code(page_text(p)) + "[/code]\n";
   return t;
 }
 
 std::string html_report(const MachineWalk &w, const std::vector<Page> &ps,
                         const std::string &made_by) {
-  std::string title = "System Korvane 0.9.8e on " + w.label;
+  std::string title = "System Korvane " KORVANE_RELEASE " on " + w.label;
   std::string h =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>" +
@@ -275,6 +292,14 @@ std::vector<int> report_pages(const std::string &list, std::string *bad) {
   return out;
 }
 
+std::string report_document(const MachineWalk &w, const ReportOptions &o) {
+  const std::vector<Page> ps = pages(w, o.pages);
+  return o.format == "html" ? html_report(w, ps, o.made_by)
+         : o.format == "bbcode"
+             ? bbcode_report(w, ps, o.made_by)
+             : text_report(w, ps, o.made_by, o.format == "md");
+}
+
 int run_report(const std::string &profile, const ReportOptions &o) {
   MachineWalk w;
   try {
@@ -283,11 +308,7 @@ int run_report(const std::string &profile, const ReportOptions &o) {
     std::fprintf(stderr, "korvane-sim: %s\n", e.what());
     return 2;
   }
-  const std::vector<Page> ps = pages(w, o.pages);
-  std::string doc = o.format == "html" ? html_report(w, ps, o.made_by)
-                    : o.format == "bbcode"
-                        ? bbcode_report(w, ps, o.made_by)
-                        : text_report(w, ps, o.made_by, o.format == "md");
+  const std::string doc = report_document(w, o);
   if (o.output.empty()) {
     std::cout << doc << std::flush;
     if (!std::cout) {
@@ -297,13 +318,15 @@ int run_report(const std::string &profile, const ReportOptions &o) {
   } else {
     std::string err;
     if (!write_file(o.output, doc, &err)) {
-      std::fprintf(stderr, "korvane-sim: %s\n", err.c_str());
+      std::fprintf(stderr, "korvane-sim: %s\n",
+                   sim::terminal_text(err).c_str());
       return 2;
     }
   }
   if (!w.problem.empty()) {
-    std::fprintf(stderr, "korvane-sim: %s: %s\n", w.label.c_str(),
-                 w.problem.c_str());
+    std::fprintf(stderr, "korvane-sim: %s: %s\n",
+                 sim::terminal_text(w.label).c_str(),
+                 sim::terminal_text(w.problem).c_str());
     return 1;
   }
   return 0;

@@ -45,8 +45,11 @@ struct MachineWalk {
 // Down shows its further screens), Y at the quit prompt. Throws
 // sim::ProfileError.
 MachineWalk walk_machine(const std::string &profile, bool builtin = false);
+// The same walk of a profile already loaded, named label.
+MachineWalk walk_profile(const sim::Profile &p, const std::string &label);
 
-// The name in the panel's caption ("Hardware" of "[Hardware]───").
+// The name in the panel's caption ("Hardware" of "[Hardware]───"), its
+// characters in UTF-8.
 std::string caption_of(const sim::Snapshot &s);
 
 // Whether the screen asks for Page Down ("Press <Page Down> to
@@ -71,6 +74,13 @@ struct ReportOptions {
 // did not end at the quit prompt; 2 for a profile or output it cannot
 // use).
 int run_report(const std::string &profile, const ReportOptions &o);
+
+// The report of a walk as one document, as run_report writes it.
+std::string report_document(const MachineWalk &w, const ReportOptions &o);
+
+// The gallery's index.html for walks, as --gallery writes it with their
+// pictures.
+std::string gallery_index(const std::vector<MachineWalk> &walks);
 
 } // namespace frontend
 

@@ -59,6 +59,13 @@ check "directory given by path is 2" test "$(code_of "$sim" --profile "$tmp/" --
 check "no such built-in is 2" test "$(code_of "$sim" --profile nosuch --headless)" = 2
 check "neither a file nor a built-in: one line" test "$(wc -l <"$tmp/err")" = 1
 check "neither a file nor a built-in: says both" grep -q "nosuch: neither a file nor a built-in profile" "$tmp/err"
+# A name without a slash that is a loop of links or a link to nothing is
+# a file the loader says why it cannot read.
+mkdir -p "$tmp/links" && ln -s loop-b "$tmp/links/loop-a" && ln -s loop-a "$tmp/links/loop-b" && ln -s nothing "$tmp/links/dangling"
+check "loop of links is 2" test "$(cd "$tmp/links" && code_of "$sim" --profile loop-a --headless)" = 2
+check "loop of links: says so" grep -q "^korvane-sim: loop-a: a loop of symbolic links$" "$tmp/err"
+check "link to nothing is 2" test "$(cd "$tmp/links" && code_of "$sim" --profile dangling --headless)" = 2
+check "link to nothing: says so" grep -q "^korvane-sim: dangling: a symbolic link to no file$" "$tmp/err"
 
 # The first profile of docs/profiles.md loads and shows its three changes.
 awk '/^Save this as/ { on = 1; next } /^then run it/ { exit }

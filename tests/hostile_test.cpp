@@ -328,6 +328,10 @@ TEST(HostileProfile, ClashesBlameTheUsersKey) {
       {"[egari]\nat = \"0E00:0010\"\n",
        "bad.toml:3: key 'egari.at': its data overlap the 51 bytes that "
        "'mouse.data_at' places at 0E00:0000 (default.toml:"},
+      // The user's port sorts before the built-in one it overlaps.
+      {"[serial.aa]\nbase = 0x3F8\n",
+       "bad.toml:3: key 'serial.aa.base': overlaps the serial port 'com1' "
+       "(default.toml:"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.toml);
@@ -391,6 +395,16 @@ TEST(FuzzRegressions, HostileAnswers) {
     SCOPED_TRACE(f);
     std::string d = Slurp(f);
     fuzz::HostileAnswers(reinterpret_cast<const uint8_t *>(d.data()), d.size());
+  }
+}
+
+TEST(FuzzRegressions, Outputs) {
+  std::vector<std::string> files = Inputs("outputs");
+  EXPECT_FALSE(files.empty());
+  for (const std::string &f : files) {
+    SCOPED_TRACE(f);
+    std::string d = Slurp(f);
+    fuzz::Outputs(reinterpret_cast<const uint8_t *>(d.data()), d.size());
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/version.h"
 #include "frontend/picture.h"
 #include "frontend/walk.h"
 #include "korvane_commit.h"
@@ -98,7 +99,8 @@ EMSCRIPTEN_KEEPALIVE int web_report(int builtin, const char *name,
   o.output = out;
   std::string bad;
   o.pages = frontend::report_pages("", &bad); // the report's own choice
-  o.made_by = "the System Korvane web page 0.9.8e (commit " KORVANE_COMMIT ")";
+  o.made_by = "the System Korvane web page " KORVANE_RELEASE
+              " (commit " KORVANE_COMMIT ")";
   const int rc = frontend::run_report(profile, o);
   std::ifstream in(out, std::ios::binary);
   std::ostringstream s;

@@ -33,6 +33,16 @@ void HostileAnswers(const uint8_t *data, size_t size);
 // the hostile answers do; one that does not must give a ProfileError.
 void DamagedCapture(const uint8_t *data, size_t size);
 
+// The first line of the bytes names the profile's file, the rest is its
+// text. What korvane-sim writes of it must be safe where it goes: the
+// error line valid UTF-8 without control bytes; the reports (text,
+// Markdown, HTML), an HTML picture and the gallery's index valid UTF-8
+// without control bytes but line breaks and tabs, the HTML with no tag and
+// no link that is not the program's own, the Markdown with every
+// character Markdown acts on escaped outside its code blocks and every
+// page's heading outside them.
+void Outputs(const uint8_t *data, size_t size);
+
 } // namespace fuzz
 
 #endif

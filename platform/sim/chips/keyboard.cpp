@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/sim/core/escape.h"
+
 namespace sim {
 
 namespace {
@@ -139,7 +141,8 @@ void Keyboard::configure(Table &t) {
   else if (p64 == "none")
     port64 = Port64::None;
   else
-    t.fail("port64", "'" + p64 + "' is none of \"8042\", \"ppi\", \"none\"");
+    t.fail("port64",
+           "'" + shortened(p64) + "' is none of \"8042\", \"ppi\", \"none\"");
   for (int64_t b : t.integers("aux_bytes", 0, 255))
     aux_bytes.push_back(uint8_t(b));
   if (aux_bytes.size() % 3)

@@ -45,6 +45,7 @@
 //            in at every moment the program can be interrupted
 //   thre     true: a transmitter-empty interrupt is pending at the start
 #include "platform/sim/chips/uart.h"
+#include "platform/sim/core/escape.h"
 
 namespace sim {
 
@@ -99,8 +100,15 @@ void Uarts::configure(Table &t) {
     if (u.kind == Kind::None && !u.bus_holds)
       continue;
     for (const Uart &o : uarts_)
-      if (u.base < o.base + 8 && o.base < u.base + 8)
-        p.fail("base", "overlaps the serial port '" + o.name + "'");
+      if (u.base < o.base + 8 && o.base < u.base + 8) {
+        // The profile's own port against an inherited one: the profile's
+        // key is the one to change, whichever name sorts first.
+        if (o.where.file == t.file() && u.where.file != t.file())
+          o.where.fail("overlaps the serial port '" + shortened(u.name) +
+                       "' (" + u.where.file + ":" +
+                       std::to_string(u.where.line) + ")");
+        p.fail("base", "overlaps the serial port '" + shortened(o.name) + "'");
+      }
     uarts_.push_back(u);
   }
 }

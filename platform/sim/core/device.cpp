@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/sim/core/escape.h"
+
 namespace sim {
 
 namespace {
@@ -146,8 +148,9 @@ void check_device_data(const KeyPlace &where, SegOff at, size_t n, Machine &m) {
         m.psp_key->file == m.profile_file)
       m.psp_key->fail("the program's 64 KB from " + hex_addr({m.psp_seg, 0}) +
                       " overlap the " + std::to_string(n) + " bytes that '" +
-                      where.key + "' places at " + hex_addr(at) + " (" +
-                      where.file + ":" + std::to_string(where.line) + ")");
+                      shortened(where.key) + "' places at " + hex_addr(at) +
+                      " (" + where.file + ":" + std::to_string(where.line) +
+                      ")");
     where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
                " overlap the program's 64 KB from " + hex_addr({m.psp_seg, 0}) +
                " ([dos] psp)");
@@ -159,10 +162,10 @@ void check_device_data(const KeyPlace &where, SegOff at, size_t n, Machine &m) {
       if (where.file != m.profile_file && p.file == m.profile_file)
         KeyPlace{p.file, p.key, p.line}.fail(
             "its data overlap the " + std::to_string(n) + " bytes that '" +
-            where.key + "' places at " + hex_addr(at) + " (" + where.file +
-            ":" + std::to_string(where.line) + ")");
+            shortened(where.key) + "' places at " + hex_addr(at) + " (" +
+            where.file + ":" + std::to_string(where.line) + ")");
       where.fail(std::to_string(n) + " bytes from " + hex_addr(at) +
-                 " overlap the data placed by '" + p.key + "'");
+                 " overlap the data placed by '" + shortened(p.key) + "'");
     }
   m.placed.push_back(
       Machine::Placed{a, end, where.key, where.file, where.line});

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/sim/core/device.h"
+#include "platform/sim/core/escape.h"
 #include "platform/sim/core/profile.h"
 
 namespace sim {
@@ -156,7 +157,7 @@ void Machine::add_port(uint16_t port, PortIn in, PortOut out) {
     char where[8];
     std::snprintf(where, sizeof where, "%04Xh", port);
     auto name = [](const std::string &owner, const KeyPlace *key) {
-      return key ? "'" + key->key + "'" : "[" + owner + "]";
+      return key ? "'" + shortened(key->key) + "'" : "[" + owner + "]";
     };
     const std::string msg =
         std::string("port ") + where + " is also claimed by " +

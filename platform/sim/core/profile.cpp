@@ -1,12 +1,16 @@
 #include "platform/sim/core/profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <toml++/toml.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
+#include "platform/sim/core/escape.h"
 #include "platform/sim/core/text_forms.h"
 #include "platform/sim/core/toml_prescan.h"
 #include "platform/sim/harness/screen.h"
@@ -26,6 +30,8 @@ struct ReadTracker {
 
 namespace {
 
+// The error line: names and values from the profile may hold anything,
+// so its bytes are shown as a terminal can show them, a long key cut.
 std::string message(const std::string &file, int line, const std::string &key,
                     const std::string &msg) {
   std::ostringstream o;
@@ -34,9 +40,9 @@ std::string message(const std::string &file, int line, const std::string &key,
     o << ":" << line;
   o << ": ";
   if (!key.empty())
-    o << "key '" << key << "': ";
+    o << "key '" << shortened(key) << "': ";
   o << msg;
-  return o.str();
+  return terminal_text(o.str());
 }
 
 int line_of_node(const toml::node *n) {
@@ -173,7 +179,7 @@ void Table::fail_pair(const char *key, const std::string &msg,
   if (n && o && file_of_node(n, file_) != file_ &&
       file_of_node(o, file_) == file_)
     throw ProfileError(file_, line_of(other), key_path(other),
-                       other_msg + " ('" + key_path(key) + "' at " +
+                       other_msg + " ('" + shortened(key_path(key)) + "' at " +
                            where(key) + ")");
   fail(key, msg);
 }
@@ -381,7 +387,11 @@ Profile Profile::parse(const std::string &text_in, const std::string &name) {
   size_t end = text_in.size();
   while (end > 0 && text_in[end - 1] == '\x1A')
     --end;
-  const std::string text = text_in.substr(0, end);
+  // A byte-order mark, which many editors write at the start of UTF-8, is
+  // left out (once: a second one is a character like any other).
+  const size_t start = text_in.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  const std::string text =
+      end > start ? text_in.substr(start, end - start) : std::string();
   // A file holding nothing would load silently as the defaults: it is
   // more likely a failed copy than a wish for the default machine.
   if (text.find_first_not_of(" \t\r\n") == std::string::npos)
@@ -407,7 +417,7 @@ Profile Profile::parse(const std::string &text_in, const std::string &name) {
     const std::vector<std::string> names = builtin_names();
     if (std::find(names.begin(), names.end(), base_name) == names.end())
       throw ProfileError(name, line_of_node(n), "inherit",
-                         "no built-in profile named '" + base_name +
+                         "no built-in profile named '" + shortened(base_name) +
                              "' (korvane-sim --list-profiles lists them)");
     Profile base = builtin(base_name);
     p.root_->erase("inherit");
@@ -419,19 +429,54 @@ Profile Profile::parse(const std::string &text_in, const std::string &name) {
 }
 
 Profile Profile::load_file(const std::string &path) {
-  // A directory opens as an empty stream on Linux: it would be read as an
-  // empty profile.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
+  // Read with the bound, whatever the file is: a FIFO or a device such as
+  // /dev/zero never ends, and a huge file would be held whole.
+  int fd;
+  do
+    fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int e = errno;
+    struct stat link;
+    if (e == ENOENT && lstat(path.c_str(), &link) == 0)
+      throw ProfileError(path, 0, "", "a symbolic link to no file");
+    if (e == ENOENT)
+      throw ProfileError(path, 0, "", "no such file");
+    if (e == ELOOP)
+      throw ProfileError(path, 0, "", "a loop of symbolic links");
+    throw ProfileError(path, 0, "",
+                       std::string("cannot read the file: ") + strerror(e));
+  }
+  struct stat st;
+  // A directory opens on Linux: it would be read as an empty profile.
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
     throw ProfileError(path, 0, "", "is a directory, not a profile file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw ProfileError(path, 0, "", "cannot read the file");
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad())
-    throw ProfileError(path, 0, "", "cannot read the file");
-  return parse(s.str(), path);
+  }
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const size_t want =
+        std::min(sizeof buf, kMaxProfileBytes + 1 - text.size());
+    const ssize_t n = read(fd, buf, want);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      const int e = errno;
+      close(fd);
+      throw ProfileError(path, 0, "",
+                         std::string("cannot read the file: ") + strerror(e));
+    }
+    if (n == 0)
+      break;
+    text.append(buf, size_t(n));
+    if (text.size() > kMaxProfileBytes) {
+      close(fd);
+      throw ProfileError(path, 0, "", "a profile is at most 1 MiB");
+    }
+  }
+  close(fd);
+  return parse(text, path);
 }
 
 Profile Profile::builtin(const std::string &name) {
