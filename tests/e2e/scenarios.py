@@ -365,11 +365,10 @@ SCENARIOS = [
          emulators=QEMU, machine="pc", during="break"),
 ] + [
     # The Disk page with drive B: empty (a drive, no diskette) and absent.
-    # The capture is written to A: (its free space masked: the capture's
-    # own file, see q-capture-same-drive).
+    # The capture is written to A:, the drive the page shows, and counts
+    # its own file (see q-capture-same-drive).
     dict(name="q-disk-b-" + b, keys=VIDEO_DISK, code=0, capture=True,
-         emulators=QEMU, machine="pc", capture_to="A:", conf=conf,
-         mask=[("[Disk]", r, 47, 78) for r in (9, 11, 12)])
+         emulators=QEMU, machine="pc", capture_to="A:", conf=conf)
     for b, conf in (("empty", "-drive if=floppy,index=1"), ("absent", ""))
 ] + [
     # After the quit DOS still works: the keyboard types, a command runs,
@@ -387,8 +386,7 @@ SCENARIOS = [
     # show).
     dict(name="q-boot-floppy", keys=WALK, code=0, capture=True, boot=True,
          emulators=QEMU, machine="pc", probe=False, capture_to="A:",
-         mask=[("[Disk]", r, 47, 78) for r in (9, 11, 12)] +
-              [("[Quit]", 25, 1, 4)]),
+         mask=[("[Quit]", 25, 1, 4)]),
     dict(name="q-boot-floppy-terminate", keys="wait:500,T", code=1,
          capture=True, boot=True, emulators=QEMU, machine="isapc",
          probe=False, capture_to="A:", mask=[(15, 1, 4)]),
