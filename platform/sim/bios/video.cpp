@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/sim/core/cp437_text.h"
 #include "platform/sim/core/defaults.h"
-#include "platform/sim/harness/screen.h"
 
 namespace sim {
 

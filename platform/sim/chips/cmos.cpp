@@ -43,7 +43,7 @@
 #include <cstdlib>
 
 #include "platform/sim/core/defaults.h"
-#include "platform/sim/dos/dos.h"
+#include "platform/sim/core/wall_time.h"
 
 namespace sim {
 namespace {

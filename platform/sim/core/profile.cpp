@@ -10,10 +10,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/sim/core/cp437_text.h"
 #include "platform/sim/core/escape.h"
 #include "platform/sim/core/text_forms.h"
 #include "platform/sim/core/toml_prescan.h"
-#include "platform/sim/harness/screen.h"
 
 namespace sim {
 

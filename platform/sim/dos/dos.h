@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/sim/core/device.h"
+#include "platform/sim/core/wall_time.h"
 
 namespace sim {
 
@@ -67,12 +68,6 @@ public:
 
   int64_t start = 0; // seconds since 1970, as a local wall-clock time
 };
-
-// Broken-down wall-clock time of the machine now.
-struct WallTime {
-  int year, month, day, wday, hour, min, sec, hundredths;
-};
-WallTime wall_time(const Machine &m);
 
 } // namespace sim
 

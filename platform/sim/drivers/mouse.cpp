@@ -30,7 +30,7 @@
 #include "platform/sim/core/text_forms.h"
 #include <vector>
 
-#include "platform/sim/harness/screen.h"
+#include "platform/sim/core/cp437_text.h"
 
 namespace sim {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/core/cp437_text.h"
+
 namespace sim {
 
 class Machine;
@@ -38,16 +40,6 @@ struct Snapshot {
 };
 
 Snapshot snapshot(const Machine &m);
-
-// The Unicode character of a code page 437 byte, as UTF-8 (control
-// codes 01h-1Fh show their glyphs, 00h shows as a blank).
-const char *cp437_utf8(uint8_t c);
-char32_t cp437_unicode(uint8_t c);
-// The code page 437 byte for a Unicode character, or -1.
-int unicode_cp437(char32_t u);
-// UTF-8 text to code page 437 bytes (ASCII as it stands); false when a
-// character has no code page 437 byte.
-bool utf8_to_cp437(const std::string &s, std::vector<uint8_t> *out);
 
 } // namespace sim
 
