@@ -253,6 +253,30 @@ def list_profiles(sim):
                 re.finditer(r"^  (\S+) +(?:\* )?(.*)$", out, re.M))
 
 
+# What the site is built from: a file of these changed since the site was
+# made means the site tests older code.
+SITE_SOURCES = ("web", "frontend", "platform", "pages", "console", "shell",
+                "capture", "profiles", "cmake", "CMakeLists.txt")
+
+
+def stale(site):
+    """The newest source file changed after the site was made, or None."""
+    root = os.path.dirname(os.path.dirname(HERE))
+    made = min(os.path.getmtime(os.path.join(site, f))
+               for f in os.listdir(site))
+    newest, when = None, made
+    for top in SITE_SOURCES:
+        path = os.path.join(root, top)
+        walk = [(path, [], [""])] if os.path.isfile(path) else os.walk(path)
+        for folder, _, files in walk:
+            for f in files:
+                name = os.path.join(folder, f) if f else folder
+                t = os.path.getmtime(name)
+                if t > when:
+                    newest, when = os.path.relpath(name, root), t
+    return newest
+
+
 def main():
     sim, site = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     why = missing(site)
@@ -263,6 +287,11 @@ def main():
             return 1
         print("SKIPPED: " + why)
         return SKIP
+    newer = stale(site)
+    if newer:
+        print("FAIL: the site %s is older than %s: scripts/build-web makes "
+              "it anew" % (site, newer))
+        return 1
     t = Test()
     with tempfile.TemporaryDirectory() as tmp:
         runs, checks = [], []
