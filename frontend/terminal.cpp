@@ -1019,7 +1019,7 @@ int Terminal::run() {
     std::fprintf(stderr,
                  "korvane-sim: the terminal is %dx%d; it needs at least "
                  "80x25%s\n",
-                 w, h, asked ? " (asked, did not grow)" : "");
+                 w, h, asked ? " (it did not grow)" : "");
     return 2;
   }
   keep_leave_sequence();
