@@ -57,6 +57,10 @@ TEST(HostileProfile, RefusedBeforeTheParserSeesIt) {
       {"[a.\"\xC3\xA9\"]\n", "bad.toml:1: a key with " + beyond},
       {"[screen]\nlines = [\"\"\"x\\\n   \xC3\xA9\"\"\"]\n",
        "bad.toml:3: " + beyond + " after a backslash"},
+      // A date's time, which the parser reads on past a '#'.
+      {"[clock]\nstart = [0989-09-05 0#:\xEF\xBB\xBD"
+       "00]0\n",
+       "bad.toml:2: " + beyond + " outside a text or comment"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(error_of(c.text), c.error) << c.text.substr(0, 60);
@@ -68,6 +72,8 @@ TEST(HostileProfile, WhatTheLimitsLeaveAlone) {
       "[a.b.c]\nd.e.f = { g = [[1, 2], [3]], h.i = 2 }\n",
       // Beyond ASCII in texts and comments, dots inside texts.
       "# Größe: ½\n[screen]\nlines = [\"a.b.c.d ─ é\", '½', \"\"\"\né\"\"\"]\n",
+      // A comment after a date and time.
+      "[clock]\nstart = 1998-02-10 14:05:09 # Größe\n",
   };
   for (const char *t : ok) {
     std::string e = error_of(t);

@@ -1,5 +1,6 @@
 #include "platform/sim/core/toml_prescan.h"
 
+#include <cstring>
 #include <vector>
 
 namespace sim {
@@ -176,11 +177,21 @@ TomlProblem toml_prescan(const std::string &text, int max_depth) {
       // A bare value (number, date, true, ...): the parser takes everything
       // up to a blank, a bracket, a comma or a comment as one token, quotes
       // included, and tests each character for whitespace.
+      const size_t start = i;
       do {
         if (static_cast<unsigned char>(text[i]) >= 0x80)
           return {line, "a character beyond ASCII outside a text or comment"};
         ++i;
       } while (i < n && !value_end(text[i]));
+      // A date, a blank and a digit go on as the date's time, which the
+      // parser reads on past a '#' (it is no comment there) up to the next
+      // blank, comma or bracket.
+      if (i - start == 10 && text[start + 4] == '-' && i + 1 < n &&
+          text[i] == ' ' && text[i + 1] >= '0' && text[i + 1] <= '9') {
+        for (++i; i < n && !std::strchr(" \t\r\n,]}", text[i]); ++i)
+          if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return {line, "a character beyond ASCII outside a text or comment"};
+      }
       continue;
     }
     if (depth() > max_depth)
