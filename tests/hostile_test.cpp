@@ -57,6 +57,9 @@ TEST(HostileProfile, RefusedBeforeTheParserSeesIt) {
       {"[a.\"\xC3\xA9\"]\n", "bad.toml:1: a key with " + beyond},
       {"[screen]\nlines = [\"\"\"x\\\n   \xC3\xA9\"\"\"]\n",
        "bad.toml:3: " + beyond + " after a backslash"},
+      // An escape right behind a line-ending backslash.
+      {"[screen]\nlines = [\"\"\"A\\\n\\\xD1\xA0\"\"\"]\n",
+       "bad.toml:3: " + beyond + " after a backslash"},
       // A date's time, which the parser reads on past a '#'.
       {"[clock]\nstart = [0989-09-05 0#:\xEF\xBB\xBD"
        "00]0\n",

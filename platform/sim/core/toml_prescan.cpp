@@ -59,6 +59,7 @@ TomlProblem toml_prescan(const std::string &text, int max_depth) {
       }
       if (c == '\\' && q == '"') {
         ++i;
+        const size_t after = i;
         if (multi)
           while (i < n && (text[i] == ' ' || text[i] == '\t' ||
                            text[i] == '\r' || text[i] == '\n'))
@@ -67,9 +68,14 @@ TomlProblem toml_prescan(const std::string &text, int max_depth) {
           problem = "a character beyond ASCII after a backslash";
           return i;
         }
-        if (i < n && text[i] == '\n')
-          ++line;
-        ++i;
+        // Behind a line-ending backslash the next character is the text's
+        // own (a backslash there begins an escape of its own); otherwise
+        // it is the escaped one.
+        if (i == after) {
+          if (i < n && text[i] == '\n')
+            ++line;
+          ++i;
+        }
         continue;
       }
       if (c == q &&
