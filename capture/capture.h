@@ -5,7 +5,7 @@
 #ifndef KORVANE_CAPTURE_CAPTURE_H
 #define KORVANE_CAPTURE_CAPTURE_H
 
-#include "console/machine.h"
+#include "console/access.h"
 #include "pages/common/questions.h"
 
 // One interrupt call of the long tail (a row of the questions before

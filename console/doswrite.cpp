@@ -1,6 +1,6 @@
 #include "console/doswrite.h"
 
-#include "console/machine.h"
+#include "console/access.h"
 
 bool DosWrite(word h, const char *s, word n) {
   CALLREGS r;

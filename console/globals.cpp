@@ -1,5 +1,5 @@
 // Storage of the globals shared across the product code.
-#include "console/machine.h"
+#include "console/access.h"
 #include "console/shared.h"
 
 REGS regs, inregs, outregs;

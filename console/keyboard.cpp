@@ -1,6 +1,6 @@
 #include "console/keyboard.h"
 
-#include "console/machine.h"
+#include "console/access.h"
 #include "console/screen.h"
 
 namespace {

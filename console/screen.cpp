@@ -2,9 +2,9 @@
 
 #include <stdarg.h>
 
+#include "console/access.h"
 #include "console/doswrite.h"
 #include "console/format.h"
-#include "console/machine.h"
 
 byte chr, at;
 

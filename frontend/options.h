@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/sim/core/machine.h"
 #include "platform/sim/core/profile.h"
+#include "platform/sim/core/simulated_pc.h"
 #include "platform/sim/harness/run.h"
 
 namespace frontend {

@@ -1,8 +1,8 @@
 #include "shell/gui.h"
 
+#include "console/access.h"
 #include "console/format.h"
 #include "console/keyboard.h"
-#include "console/machine.h"
 #include "console/screen.h"
 #include "pages/cmos/cmos.h"
 #include "pages/disk/disk.h"

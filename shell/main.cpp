@@ -1,7 +1,7 @@
 // Entry point: start-up warnings, the screen frame, the main loop.
+#include "console/access.h"
 #include "console/format.h"
 #include "console/keyboard.h"
-#include "console/machine.h"
 #include "console/screen.h"
 #include "console/version.h"
 #include "pages/hardware/hardware.h"

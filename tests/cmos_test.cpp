@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "console/machine.h"
+#include "console/access.h"
 #include "pages/cmos/cmos.h"
 #include "platform/sim/chips/cmos.h"
 #include "platform/sim/core/profile.h"

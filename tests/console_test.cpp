@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "console/access.h"
 #include "console/keyboard.h"
-#include "console/machine.h"
 #include "console/screen.h"
 #include "platform/sim/bios/video.h"
 #include "platform/sim/harness/screen.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/machine.h"
+#include "console/access.h"
 #include "platform/sim/chips/keyboard.h"
-#include "platform/sim/core/machine.h"
+#include "platform/sim/core/simulated_pc.h"
 #include "platform/sim/dos/dos.h"
 #include "platform/sim/harness/screen.h"
 #include "tests/support/machine_state.h"

@@ -7,7 +7,7 @@
 
 #include "console/screen.h"
 #include "pages/hardware/hardware.h"
-#include "pages/hardware/machine.h"
+#include "pages/hardware/identify.h"
 #include "platform/sim/harness/screen.h"
 #include "shell/gui.h"
 #include "tests/support/sim_run.h"

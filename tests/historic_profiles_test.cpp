@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/machine.h"
+#include "console/access.h"
 #include "pages/cmos/cmos.h"
 #include "pages/disk/disk.h"
 #include "pages/memory/memory.h"

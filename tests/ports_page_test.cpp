@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/machine.h"
+#include "console/access.h"
 #include "pages/ports/ports.h"
 #include "platform/sim/chips/uart.h"
 #include "platform/sim/harness/screen.h"

@@ -1,7 +1,7 @@
 // Machine profiles: the format's features and its error messages.
 #include <gtest/gtest.h>
 
-#include "console/machine.h"
+#include "console/access.h"
 #include "platform/sim/core/device.h"
 #include "platform/sim/core/profile.h"
 #include "tests/support/sim_run.h"

@@ -1,7 +1,7 @@
 #include "pages/cmos/cmos.h"
 
+#include "console/access.h"
 #include "console/keyboard.h"
-#include "console/machine.h"
 #include "console/screen.h"
 #include "pages/common/layout.h"
 #include "pages/common/questions.h"

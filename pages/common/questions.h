@@ -6,7 +6,7 @@
 #ifndef KORVANE_PAGES_COMMON_QUESTIONS_H
 #define KORVANE_PAGES_COMMON_QUESTIONS_H
 
-#include "console/machine.h"
+#include "console/access.h"
 
 // One row: interrupt vec (0 for a far call into a driver's entry), AX, and
 // in `more` the index + 1 of the row's other registers in QuestionRegs (0:

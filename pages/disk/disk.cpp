@@ -2,8 +2,8 @@
 // tell about the drives, for the current drive.
 #include "pages/disk/disk.h"
 
+#include "console/access.h"
 #include "console/bytes.h"
-#include "console/machine.h"
 #include "console/screen.h"
 #include "console/shared.h"
 #include "pages/common/layout.h"

@@ -1,14 +1,14 @@
 // The Hardware page: the machine section, then the mouse driver.
 #include "pages/hardware/hardware.h"
 
+#include "console/access.h"
 #include "console/bytes.h"
 #include "console/keyboard.h"
-#include "console/machine.h"
 #include "console/screen.h"
 #include "console/shared.h"
 #include "pages/common/layout.h"
 #include "pages/common/questions.h"
-#include "pages/hardware/machine.h"
+#include "pages/hardware/identify.h"
 #include "shell/gui.h"
 
 namespace {

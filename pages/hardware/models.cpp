@@ -7,7 +7,7 @@
 // the rows index.
 #include "console/bytes.h"
 #include "console/screen.h"
-#include "pages/hardware/machine.h"
+#include "pages/hardware/identify.h"
 
 namespace {
 

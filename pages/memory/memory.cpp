@@ -1,7 +1,7 @@
 #include "pages/memory/memory.h"
 
+#include "console/access.h"
 #include "console/keyboard.h"
-#include "console/machine.h"
 #include "console/screen.h"
 #include "console/shared.h"
 #include "pages/common/layout.h"

@@ -1,4 +1,4 @@
-#include "console/machine.h"
+#include "console/access.h"
 #include "pages/common/questions.h"
 #include "pages/network/network.h"
 

@@ -1,5 +1,5 @@
+#include "console/access.h"
 #include "console/keyboard.h"
-#include "console/machine.h"
 #include "pages/common/questions.h"
 #include "pages/network/network.h"
 

@@ -1,4 +1,4 @@
-#include "console/machine.h"
+#include "console/access.h"
 #include "pages/ports/ports.h"
 
 // A test value written to the scratch register must read back. Between

@@ -1,8 +1,8 @@
 #include "pages/software/software.h"
 
+#include "console/access.h"
 #include "console/bytes.h"
 #include "console/keyboard.h"
-#include "console/machine.h"
 #include "console/screen.h"
 #include "console/shared.h"
 #include "pages/common/layout.h"

@@ -2,8 +2,8 @@
 // the chipset from the video ROM's signatures, VESA power management.
 #include "pages/video/video.h"
 
+#include "console/access.h"
 #include "console/bytes.h"
-#include "console/machine.h"
 #include "console/screen.h"
 #include "pages/common/layout.h"
 #include "pages/common/questions.h"

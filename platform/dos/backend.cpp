@@ -6,7 +6,7 @@
 // assembly routine (regcall.S) that takes and returns a full register
 // block; memory outside our segment is reached through FS, which the
 // compiler never uses.
-#include "console/machine.h"
+#include "console/access.h"
 #include "platform/dos/timer_delay.h"
 
 extern "C" __attribute__((regparm(0))) void korvane_int(dword n, CALLREGS *r);

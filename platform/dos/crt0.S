@@ -88,7 +88,7 @@ msg_mem:
 	.ascii "System Korvane needs more memory.\r\n$"
 
 // The program's own interrupt handlers (see installhandlers in
-// console/machine.h) and what they need: the vectors they replace (offset
+// console/access.h) and what they need: the vectors they replace (offset
 // in the low word, segment in the high) and the function that ends the
 // program after a fault, set while they are in place.
 	.data

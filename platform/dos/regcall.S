@@ -1,6 +1,6 @@
 // One routine for every call into the BIOS, DOS or a driver: loads a
 // register block (AX BX CX DX SI DI BP DS ES, see CALLREGS in
-// console/machine.h), issues an interrupt or a far call, and stores every
+// console/access.h), issues an interrupt or a far call, and stores every
 // register and the flags word back into the same block.
 //
 // Called from C++ (cdecl, 32-bit stack slots):

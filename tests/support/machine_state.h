@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/core/machine.h"
+#include "platform/sim/core/simulated_pc.h"
 
 namespace machine_state {
 

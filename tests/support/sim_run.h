@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/sim/core/device.h"
-#include "platform/sim/core/machine.h"
+#include "platform/sim/core/simulated_pc.h"
 #include "platform/sim/harness/run.h"
 
 namespace testing_support {

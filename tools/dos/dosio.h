@@ -4,8 +4,8 @@
 #ifndef KORVANE_TOOLS_DOS_DOSIO_H
 #define KORVANE_TOOLS_DOS_DOSIO_H
 
+#include "console/access.h"
 #include "console/doswrite.h"
-#include "console/machine.h"
 
 namespace dosio {
 

@@ -1,4 +1,4 @@
-// Checks the program's own handlers (installhandlers in console/machine.h)
+// Checks the program's own handlers (installhandlers in console/access.h)
 // on a DOS machine. Prints the vectors 0Dh, 22h and 24h as it finds them
 // (a second run must find the same: the first one ends through DOS's
 // terminate address with its handlers still in place), then checks that

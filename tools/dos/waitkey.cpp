@@ -1,6 +1,6 @@
 // Waits for one keystroke (INT 16h AH=00h) and prints nothing: keeps the
 // screen a program left behind unchanged until the caller is done with it.
-#include "console/machine.h"
+#include "console/access.h"
 
 int main() {
   CALLREGS c = {};

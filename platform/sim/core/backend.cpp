@@ -1,6 +1,6 @@
 // The machine access interface on the simulated PC.
-#include "console/machine.h"
-#include "platform/sim/core/machine.h"
+#include "console/access.h"
+#include "platform/sim/core/simulated_pc.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/sim/core/machine.h"
 #include "platform/sim/core/profile.h"
+#include "platform/sim/core/simulated_pc.h"
 
 namespace sim {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/sim/core/machine.h"
+#include "platform/sim/core/simulated_pc.h"
 
 namespace sim {
 

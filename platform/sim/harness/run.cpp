@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/sim/chips/keyboard.h"
-#include "platform/sim/core/machine.h"
+#include "platform/sim/core/simulated_pc.h"
 #include "platform/sim/core/text_forms.h"
 #include "platform/sim/dos/dos.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/sim/bios/video.h"
-#include "platform/sim/core/machine.h"
+#include "platform/sim/core/simulated_pc.h"
 
 namespace sim {
 

@@ -1,8 +1,8 @@
 // Machine identification for the Hardware page: the BIOS date, the BIOS
 // system configuration table, vendor marks in the ROM and the machine
 // model table.
-#ifndef KORVANE_PAGES_MACHINE_H
-#define KORVANE_PAGES_MACHINE_H
+#ifndef KORVANE_PAGES_HARDWARE_IDENTIFY_H
+#define KORVANE_PAGES_HARDWARE_IDENTIFY_H
 
 #include "console/types.h"
 

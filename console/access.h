@@ -2,8 +2,8 @@
 // memory, I/O ports and time. Every operation is a free function defined by
 // exactly one backend (the real-mode DOS backend or the simulated PC),
 // chosen at link time.
-#ifndef KORVANE_CONSOLE_MACHINE_H
-#define KORVANE_CONSOLE_MACHINE_H
+#ifndef KORVANE_CONSOLE_ACCESS_H
+#define KORVANE_CONSOLE_ACCESS_H
 
 #include "console/types.h"
 

@@ -3,9 +3,9 @@
 // answers for the long tail, far-call entry points and a clock.
 //
 // The product code reaches it through the machine access interface
-// (console/machine.h), implemented in backend.cpp on top of current().
-#ifndef KORVANE_SIM_MACHINE_H
-#define KORVANE_SIM_MACHINE_H
+// (console/access.h), implemented in backend.cpp on top of current().
+#ifndef KORVANE_SIM_SIMULATED_PC_H
+#define KORVANE_SIM_SIMULATED_PC_H
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "platform/sim/core/machine.h"
+#include "platform/sim/core/simulated_pc.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The machine section of the Hardware page: BIOS dates, the system
 // configuration table (bus, SCSI, Phoenix version), vendor marks in the
 // ROM and the machine name.
-#include "pages/hardware/machine.h"
+#include "pages/hardware/identify.h"
 
+#include "console/access.h"
 #include "console/bytes.h"
-#include "console/machine.h"
 #include "console/screen.h"
 #include "pages/common/layout.h"
 #include "pages/common/questions.h"
