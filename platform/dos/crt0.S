@@ -94,13 +94,14 @@ msg_mem:
 	.data
 	.p2align 2
 	.globl korvane_old24, korvane_old0d, korvane_on_fault
+// In the order of korvane_hooks.
 korvane_old24:	.long 0
 korvane_old0d:	.long 0
-korvane_old22:	.long 0		// the terminate address DOS gave in the PSP
 korvane_old15:	.long 0
 korvane_old09:	.long 0
 korvane_old74:	.long 0
 korvane_old23:	.long 0
+korvane_old22:	.long 0		// the terminate address DOS gave in the PSP
 korvane_on_fault: .long 0
 korvane_kbd:	.byte 0		// the byte last passed to the intercept
 korvane_kbdirq:	.byte 0		// korvane_irq1 as it was then
@@ -111,9 +112,27 @@ korvane_aux:	.byte 0		// 1: IRQ 12 came after the last IRQ 1
 	.text
 	.arch i386
 
-// void installhandlers(void (*fault)()), fault in EAX: keeps vectors 24h,
-// 0Dh, 15h, 09h and 74h and the PSP's terminate address, then points them
-// and vector 23h at the handlers below. DOS sets the vectors (INT 21h AH=35h, 25h).
+// The vectors the handlers take, in the order of the korvane_old words:
+// set in this order and put back in the reverse one.
+	.set kHooks, 6
+korvane_hooks:
+	.byte 0x24
+	.word korvane_int24
+	.byte 0x0D
+	.word korvane_int0d
+	.byte 0x15
+	.word korvane_int15
+	.byte 0x09
+	.word korvane_int09
+	.byte 0x74
+	.word korvane_int74
+	.byte 0x23
+	.word korvane_iret
+
+// void installhandlers(void (*fault)()), fault in EAX: keeps the PSP's
+// terminate address and points it at korvane_exit_hook, then keeps each
+// vector of korvane_hooks and points it at its handler. DOS gets and sets
+// the vectors (INT 21h AH=35h, 25h).
 	.globl _Z15installhandlersPFvvE
 _Z15installhandlersPFvvE:
 	pushal
@@ -129,54 +148,26 @@ _Z15installhandlersPFvvE:
 	testb $0x10, %es:5(%bx)
 	jz 1f
 	incb korvane_trust
-1:	movw $0x3515, %ax
-	int $0x21
-	movw %bx, korvane_old15
-	movw %es, korvane_old15+2
-	movw $0x3509, %ax
-	int $0x21
-	movw %bx, korvane_old09
-	movw %es, korvane_old09+2
-	movw $0x3574, %ax
-	int $0x21
-	movw %bx, korvane_old74
-	movw %es, korvane_old74+2
-	movw $0x3523, %ax
-	int $0x21
-	movw %bx, korvane_old23
-	movw %es, korvane_old23+2
-	movw $0x3524, %ax
-	int $0x21
-	movw %bx, korvane_old24
-	movw %es, korvane_old24+2
-	movw $0x350D, %ax
-	int $0x21
-	movw %bx, korvane_old0d
-	movw %es, korvane_old0d+2
-	pushw %ds
-	popw %es
-	movl 0x0A, %eax
+1:	movl 0x0A, %eax
 	movl %eax, korvane_old22
 	movw $korvane_exit_hook, 0x0A
 	movw %cs, 0x0C
-	movw $0x2524, %ax
-	movw $korvane_int24, %dx
+	movw $korvane_hooks, %si
+	movw $korvane_old24, %di
+	movw $kHooks, %cx
+2:	movb $0x35, %ah
+	movb (%si), %al
 	int $0x21
-	movw $0x250D, %ax
-	movw $korvane_int0d, %dx
+	movw %bx, (%di)
+	movw %es, 2(%di)
+	movb $0x25, %ah
+	movw 1(%si), %dx
 	int $0x21
-	movw $0x2515, %ax
-	movw $korvane_int15, %dx
-	int $0x21
-	movw $0x2509, %ax
-	movw $korvane_int09, %dx
-	int $0x21
-	movw $0x2574, %ax
-	movw $korvane_int74, %dx
-	int $0x21
-	movw $0x2523, %ax
-	movw $korvane_iret, %dx
-	int $0x21
+	addw $3, %si
+	addw $4, %di
+	loop 2b
+	pushw %ds		// AH=35h left ES at a vector's segment
+	popw %es
 	popal
 	retl
 
@@ -198,7 +189,8 @@ _Z12kbdinterceptv:
 	incb %ah
 1:	retl
 
-// void removehandlers(): puts the three back, once.
+// void removehandlers(): puts the vectors and the terminate address back,
+// once.
 	.globl _Z14removehandlersv
 _Z14removehandlersv:
 	pushal
@@ -208,25 +200,17 @@ _Z14removehandlersv:
 	jz 1f
 	movl korvane_old22, %eax
 	movl %eax, 0x0A
+	movw $korvane_hooks+3*(kHooks-1), %si
+	movw $korvane_old23, %di
+	movw $kHooks, %cx
 	pushw %ds
-	movw $0x2523, %ax
-	ldsw korvane_old23, %dx
+2:	movb $0x25, %ah
+	movb %cs:(%si), %al
+	ldsw %cs:(%di), %dx
 	int $0x21
-	movw $0x2574, %ax
-	ldsw %cs:korvane_old74, %dx
-	int $0x21
-	movw $0x2509, %ax
-	ldsw %cs:korvane_old09, %dx
-	int $0x21
-	movw $0x2515, %ax
-	ldsw %cs:korvane_old15, %dx
-	int $0x21
-	movw $0x250D, %ax
-	ldsw %cs:korvane_old0d, %dx
-	int $0x21
-	movw $0x2524, %ax
-	ldsw %cs:korvane_old24, %dx
-	int $0x21
+	subw $3, %si
+	subw $4, %di
+	loop 2b
 	popw %ds
 1:	popal
 	retl
@@ -369,16 +353,17 @@ korvane_exit_hook:
 	movw $0x34, %di
 	movsw
 	movsw
-	movw $0x88, %di		// korvane_old22 follows korvane_old0d
-	movsw
-	movsw
-	movw $0x54, %di		// then korvane_old15 and korvane_old09
-	movsw
+	movw $0x54, %di		// korvane_old15, korvane_old09 and korvane_old74
+	movsw			// follow korvane_old0d
 	movsw
 	movw $0x24, %di
 	movsw
 	movsw
-	movw $0x1D0, %di	// and korvane_old74
+	movw $0x1D0, %di
+	movsw
+	movsw
+	movw $korvane_old22, %si
+	movw $0x88, %di
 	movsw
 	movsw
 	popw %es

@@ -17,6 +17,7 @@ import subprocess
 import threading
 import time
 
+import process
 from screen import Frame
 
 NAME = "dosbox-x"
@@ -178,16 +179,7 @@ class Box:
         return self._ask(op="stdout")["lines"]
 
     def close(self):
-        if self.proc.poll() is None:
-            try:
-                self._ask(op="exit")
-            except (RuntimeError, OSError, ValueError):
-                pass
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(timeout=10)
+        process.end(self.proc, lambda: self._ask(op="exit"))
         self.log.close()
         shutil.rmtree(self.drive, ignore_errors=True)
 

@@ -29,6 +29,7 @@ import tempfile
 import threading
 import time
 
+import process
 from screen import COLS, ROWS, Frame, Look
 
 NAME = "qemu"
@@ -515,16 +516,7 @@ class Box:
         self.stop.set()
         if self.feeder is not None:
             self.feeder.join(timeout=5)
-        if self.proc is not None and self.proc.poll() is None:
-            try:
-                self.ask("quit")
-            except (RuntimeError, OSError, ValueError):
-                pass
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(timeout=10)
+        process.end(self.proc, lambda: self.ask("quit"))
         self.log.close()
         if self.sock_dir:
             shutil.rmtree(self.sock_dir, ignore_errors=True)
