@@ -1,7 +1,7 @@
-// The panel a page draws on (columns 16-79, rows 3-23 inside the frame)
-// and the menu that chooses the pages. The shell defines what is declared
-// here; a page needs nothing else of it: its caption and status message,
-// the row of its next line, and a fresh panel after Page Down.
+// What a page needs of the shell: the panel it draws on (right of the
+// menu, rows 3-23), its caption and status message, and a fresh panel
+// after Page Down; and the menu, whose rows number the pages. The shell
+// defines `row` and the two functions declared here.
 #ifndef KORVANE_PAGES_COMMON_PANEL_H
 #define KORVANE_PAGES_COMMON_PANEL_H
 
