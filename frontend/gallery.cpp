@@ -27,15 +27,30 @@
 #include "platform/sim/core/device.h"
 #include "platform/sim/core/escape.h"
 #include "platform/sim/core/profile.h"
+#include "shell/gui.h"
 
 namespace frontend {
 
-const MenuEntry kMenuEntries[] = {
-    {"Hardware", "hardware"}, {"Software", "software"}, {"Memory", "memory"},
-    {"Video", "video"},       {"Disk", "disk"},         {"Ports", "ports"},
-    {"IRQ", "irq"},           {"CMOS", "cmos"},         {"Help", "help"},
-    {"About", "about"},       {"Network", "network"},   {"Quit", "quit"}};
-const int kMenuEntryCount = int(sizeof kMenuEntries / sizeof kMenuEntries[0]);
+const MenuEntry &menu_entry(int entry) {
+  static const std::vector<MenuEntry> entries = [] {
+    std::vector<MenuEntry> v;
+    for (int r = mHardware; r < mEnd; ++r) {
+      std::string text = ProgNames[r];
+      size_t first = text.find_first_not_of(' ');
+      size_t last = text.find_last_not_of(' ');
+      text = first == std::string::npos ? ""
+                                        : text.substr(first, last - first + 1);
+      MenuEntry m{MENUROW(r), "", ""};
+      for (char c : text) {
+        m.name += sim::cp437_utf8(uint8_t(c));
+        m.slug += char(std::tolower(static_cast<unsigned char>(c)));
+      }
+      v.push_back(m);
+    }
+    return v;
+  }();
+  return entries.at(size_t(entry));
+}
 
 namespace {
 
@@ -153,7 +168,7 @@ std::string column_name(const Column &c) {
     return "Start-up";
   if (c.entry == -1)
     return "Windows warning";
-  std::string n = kMenuEntries[c.entry].name;
+  std::string n = menu_entry(c.entry).name;
   if (c.screen)
     n += " (" + std::to_string(c.screen + 1) + ")";
   return n;
@@ -164,7 +179,7 @@ std::string column_slug(const Column &c) {
     return "startup";
   if (c.entry == -1)
     return "windows";
-  std::string s = kMenuEntries[c.entry].slug;
+  std::string s = menu_entry(c.entry).slug;
   if (c.screen)
     s += "-" + std::to_string(c.screen + 1);
   return s;

@@ -165,7 +165,7 @@ std::string text_report(const MachineWalk &w, const std::vector<Page> &ps,
   for (const std::string &l : about_lines(w, ps, made_by))
     t += safe(l) + (markdown ? "  \n" : "\n");
   for (const Page &p : ps) {
-    const std::string h = kMenuEntries[p.entry].name;
+    const std::string h = menu_entry(p.entry).name;
     const std::string panel = page_text(p);
     if (markdown) {
       const std::string fence = fence_for(panel);
@@ -197,7 +197,7 @@ std::string bbcode_report(const MachineWalk &w, const std::vector<Page> &ps,
   for (const std::string &l : about_lines(w, ps, made_by))
     t += sim::bbcode_text(l) + "\n";
   for (const Page &p : ps)
-    t += "\n[b]" + std::string(kMenuEntries[p.entry].name) + "[/b]\n[code]\n" +
+    t += "\n[b]" + menu_entry(p.entry).name + "[/b]\n[code]\n" +
          bbcode_code(page_text(p)) + "[/code]\n";
   return t;
 }
@@ -228,8 +228,7 @@ std::string html_report(const MachineWalk &w, const std::vector<Page> &ps,
   }
   h += "</p>\n";
   for (const Page &p : ps) {
-    h +=
-        "<section>\n<h2>" + html_escape(kMenuEntries[p.entry].name) + "</h2>\n";
+    h += "<section>\n<h2>" + html_escape(menu_entry(p.entry).name) + "</h2>\n";
     for (const sim::Snapshot *s : p.screens)
       h += screen_pre(without_prompt(*s)) + "\n";
     h += "</section>\n";
@@ -242,13 +241,12 @@ std::string html_report(const MachineWalk &w, const std::vector<Page> &ps,
 // for none. Quit only asks, so it is no page.
 int entry_named(const std::string &name) {
   for (int e = 0; e < kMenuEntryCount; ++e) {
-    const std::string slug = kMenuEntries[e].slug;
-    if (slug == "quit")
+    if (menu_entry(e).row == mQuit)
       continue;
     std::string lower = name;
     for (char &c : lower)
       c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == slug)
+    if (lower == menu_entry(e).slug)
       return e;
   }
   return -1;
@@ -264,8 +262,8 @@ std::vector<int> report_pages(const std::string &list, std::string *bad) {
   std::vector<int> out;
   if (list.empty()) {
     for (int e = 0; e < kMenuEntryCount; ++e) {
-      const std::string slug = kMenuEntries[e].slug;
-      if (slug != "help" && slug != "about" && slug != "quit")
+      const MENUROW r = menu_entry(e).row;
+      if (r != mHelp && r != mAbout && r != mQuit)
         out.push_back(e);
     }
     return out;

@@ -6,20 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "pages/common/panel.h"
 #include "platform/sim/core/profile.h"
 #include "platform/sim/harness/screen.h"
 
 namespace frontend {
 
-// The menu entries from Hardware down.
+// The program's menu entries, Hardware (0) down, as its menu names them.
 struct MenuEntry {
-  const char *name, *slug;
+  MENUROW row;
+  std::string name; // "Hardware": the menu's text without its blanks
+  std::string slug; // "hardware": the name in lower case, for files and links
 };
-extern const MenuEntry kMenuEntries[];
-extern const int kMenuEntryCount;
+constexpr int kMenuEntryCount = mEnd - mHardware;
+const MenuEntry &menu_entry(int entry);
 
 struct PageScreen {
-  int entry;  // index into kMenuEntries
+  int entry;  // see menu_entry
   int screen; // 0: the page's first; 1, 2: its further screens
   sim::Snapshot shot;
 };

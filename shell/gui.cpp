@@ -30,23 +30,10 @@ const char ReservedText[] = "All rights reserved.";
 
 } // namespace
 
-const PageOp PageTable[15] = {
-    0,
-    0,
-    0,
-    KorvaneHWare::GetHardwareInfo,
-    KorvaneSWare::GetOSInfo,
-    KorvaneMem::GetMemoryInfo,
-    KorvaneVideo::GetVideoInfo,
-    KorvaneDisk::GetDiskInfo,
-    KorvanePorts::GetPortInfo,
-    KorvanePorts::GetIRQInfo,
-    KorvaneCMOS::GetCMOSInfo,
-    KorvaneGUI::ShowHelpInfo,
-    KorvaneGUI::ShowAboutInfo,
-    KorvaneNWork::GetNetworkInfo,
-    KorvaneGUI::QuitReally,
-};
+// By menu row, as the texts (texts.cpp).
+#define KORVANE_MENU_PAGE(row, page, name, caption, message) page,
+const PageOp PageTable[mEnd] = {0, 0, 0, KORVANE_MENU(KORVANE_MENU_PAGE)};
+#undef KORVANE_MENU_PAGE
 
 void KorvaneGUI::PrepareKorvane() {
   Scr = 0;
@@ -65,7 +52,7 @@ void KorvaneGUI::MarkEntry(byte r, byte selected) {
   _Center(1, 13, r, ProgNames[r]);
 }
 
-void KorvaneGUI::PutCaptionAndMsg(byte prog) {
+void KorvaneGUI::PutCaptionAndMsg(MENUROW prog) {
   Scr = prog;
   GetChAttr(1, 24);
   for (y = 3; y <= 23; ++y)
@@ -100,11 +87,13 @@ void KorvaneGUI::ChkKbd() {
   case KEY_DOWN: {
     if (!NewKeystroke(k))
       break;
-    if (k == KEY_UP && Scr == 3) {
+    if (k == KEY_UP && Scr == mHardware) {
       QuitReally();
       break;
     }
-    const byte to = (byte)(k == KEY_UP ? Scr - 1 : Scr == 14 ? 3 : Scr + 1);
+    const byte to = (byte)(k == KEY_UP    ? Scr - 1
+                           : Scr == mQuit ? mHardware
+                                          : Scr + 1);
     MarkEntry(Scr, 0);
     MarkEntry(to, 1);
     PageTable[to]();
@@ -133,7 +122,7 @@ void KorvaneGUI::TurnPage() {
     else if (NewKeystroke(k))
       break;
   }
-  PutCaptionAndMsg(Scr);
+  PutCaptionAndMsg((MENUROW)Scr);
   row = 3;
 }
 
@@ -211,8 +200,8 @@ const char *const AboutTexts[13] = {
 void KorvaneGUI::ShowHelpInfo() {
   row = 3;
   MarkEntry(Scr, 0);
-  MarkEntry(11, 1);
-  PutCaptionAndMsg(11);
+  MarkEntry(mHelp, 1);
+  PutCaptionAndMsg(mHelp);
   textbackground(9);
   textcolor(7);
   for (byte i = 0; i < 4; ++i)
@@ -220,7 +209,7 @@ void KorvaneGUI::ShowHelpInfo() {
 }
 
 void KorvaneGUI::ShowAboutInfo() {
-  PutCaptionAndMsg(12);
+  PutCaptionAndMsg(mAbout);
   textbackground(9);
   textcolor(7);
   for (byte i = 0; i < 13; ++i)
@@ -231,8 +220,8 @@ void KorvaneGUI::ShowAboutInfo() {
 void KorvaneGUI::QuitReally() {
   row = 10;
   MarkEntry(Scr, 0);
-  MarkEntry(14, 1);
-  PutCaptionAndMsg(14);
+  MarkEntry(mQuit, 1);
+  PutCaptionAndMsg(mQuit);
   textbackground(9);
   textcolor(15);
   _Center(15, 80, row++, "Do you really want to quit System Korvane?");

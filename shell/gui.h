@@ -3,45 +3,41 @@
 #define KORVANE_SHELL_GUI_H
 
 #include "console/types.h"
+#include "pages/common/panel.h"
 
-// Selected menu row (3-14), which is also the page number.
+// Selected menu row (mHardware-mQuit), which is also the page number.
 extern byte Scr;
-// Panel row on which a page writes its next line.
-extern byte row;
 // Row counter of the panel-clearing loop.
 extern byte y;
 // Ctrl-Break checking state and BIOS keyboard flags found at start-up.
 extern byte CBFlagState, LockState;
 
-extern const char *const ProgNames[15];
-extern const char *const ProgCaptions[15];
-extern const char *const ProgMessages[15];
+// Menu row -> its name, caption, status message and the operation that
+// draws its page (rows 0 to mAbove unused), from KORVANE_MENU.
+extern const char *const ProgNames[mEnd];
+extern const char *const ProgCaptions[mEnd];
+extern const char *const ProgMessages[mEnd];
 
 typedef void (*PageOp)();
-// Menu row -> operation that draws its page (rows 0-2 unused).
-extern const PageOp PageTable[15];
+extern const PageOp PageTable[mEnd];
 
 // Texts shared by the start-up sequence, the title bar and the Help and
 // About pages.
 extern const char BannerText[];
 extern const char RightsText[];
 
-class KorvaneGUI {
-public:
-  static void PrepareKorvane();
-  static void PutCaptionAndMsg(byte prog);
-  static void ChkKbd();
-  // Shows "Press <Page Down> to continue.", waits for Page Down (nothing
-  // else runs meanwhile: no clock, no other key), then gives the page a
-  // fresh panel with `row` 3.
-  static void TurnPage();
-  static void GetDateAndTime();
-  static void ShowHelpInfo();
-  static void ShowAboutInfo();
-  static void QuitReally();
-  static void ExitProgram(byte opt);
-  // Shows menu entry r as selected (1) or not selected (0).
-  static void MarkEntry(byte r, byte selected);
-};
+// The rest of the shell; PutCaptionAndMsg and TurnPage, which the pages
+// call, are in pages/common/panel.h.
+namespace KorvaneGUI {
+void PrepareKorvane();
+void ChkKbd();
+void GetDateAndTime();
+void ShowHelpInfo();
+void ShowAboutInfo();
+void QuitReally();
+void ExitProgram(byte opt);
+// Shows menu entry r as selected (1) or not selected (0).
+void MarkEntry(byte r, byte selected);
+} // namespace KorvaneGUI
 
 #endif

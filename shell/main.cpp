@@ -121,7 +121,7 @@ int main() {
     cprintf("%s", line);
   }
   textcolor(11);
-  for (byte r = 3; r <= 14; ++r)
+  for (byte r = mHardware; r < mEnd; ++r)
     _Center(1, 13, r, ProgNames[r]);
 
   KorvaneGUI::ShowAboutInfo();
@@ -129,7 +129,7 @@ int main() {
 
   textbackground(3);
   textcolor(5);
-  _Center(1, 13, 3, ProgNames[3]);
+  _Center(1, 13, mHardware, ProgNames[mHardware]);
   KorvaneHWare::GetHardwareInfo();
 
   for (;;) {

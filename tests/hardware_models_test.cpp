@@ -6,10 +6,10 @@
 #include <string>
 
 #include "console/screen.h"
+#include "pages/common/panel.h"
 #include "pages/hardware/hardware.h"
 #include "pages/hardware/identify.h"
 #include "platform/sim/harness/screen.h"
-#include "shell/gui.h"
 #include "tests/support/sim_run.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "pages/common/panel.h"
 #include "pages/hardware/hardware.h"
 #include "platform/sim/drivers/mouse.h"
 #include "platform/sim/harness/run.h"
 #include "platform/sim/harness/screen.h"
-#include "shell/gui.h"
 #include "tests/support/sim_run.h"
 
 namespace {
@@ -291,7 +291,7 @@ TEST(MouseSection, SettingsFilePathStopsAt128CharactersAndRow23) {
   EXPECT_EQ(d.row_after, 19);
   // Drawn lower on the panel, the path is cut at row 23's end.
   auto m = MakeMachine("[mouse]\nini_path = \"" + LongPath(127) + "\"\n");
-  KorvaneGUI::PutCaptionAndMsg(3);
+  KorvaneGUI::PutCaptionAndMsg(mHardware);
   row = 16;
   KorvaneHWare::GetMouseInfo();
   sim::Snapshot s = sim::snapshot(*m);

@@ -231,7 +231,7 @@ TEST(Navigation, PanelResetKeepsColumn79) {
   sim::run_headless(*m, o);
   m->wr8(0xB800, (4 * 80 + 78) * 2, 'Z'); // column 79, row 5
   m->wr8(0xB800, (4 * 80 + 77) * 2, 'Y'); // column 78
-  KorvaneGUI::PutCaptionAndMsg(9);
+  KorvaneGUI::PutCaptionAndMsg(mIRQ);
   sim::Snapshot s = sim::snapshot(*m);
   EXPECT_EQ(s.at(79, 5).ch, 'Z');
   EXPECT_EQ(s.at(78, 5).ch, ' ');

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pages/common/panel.h"
 #include "pages/software/software.h"
-#include "shell/gui.h"
 
 #include "tests/support/sim_run.h"
 

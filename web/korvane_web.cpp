@@ -126,8 +126,8 @@ EMSCRIPTEN_KEEPALIVE const char *web_pages() {
     json = "[";
     for (int i = 0; i < frontend::kMenuEntryCount; ++i)
       json += std::string(i ? "," : "") + "{\"name\":\"" +
-              frontend::kMenuEntries[i].name + "\",\"slug\":\"" +
-              frontend::kMenuEntries[i].slug + "\"}";
+              frontend::menu_entry(i).name + "\",\"slug\":\"" +
+              frontend::menu_entry(i).slug + "\"}";
     json += "]";
   }
   return json.c_str();

@@ -4,8 +4,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "pages/common/layout.h"
+#include "pages/common/panel.h"
 #include "pages/common/questions.h"
-#include "shell/gui.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ void KorvaneCMOS::GetCMOSInfo() {
   i = CMOSOff = CMOSSeg = CMOSChksum = ComputedChksum = 0;
   PhoenixFlag = PS2Flag = 0;
   Cal.pmFlag = 0;
-  KorvaneGUI::PutCaptionAndMsg(10);
+  KorvaneGUI::PutCaptionAndMsg(mCMOS);
   textbackground(9);
   textcolor(7);
 

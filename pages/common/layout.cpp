@@ -1,7 +1,7 @@
 #include "pages/common/layout.h"
 
 #include "console/screen.h"
-#include "shell/gui.h"
+#include "pages/common/panel.h"
 
 void PutLabel(byte col, const char *label) {
   SetXYPosT(col, row);

@@ -7,8 +7,8 @@
 #include "console/screen.h"
 #include "console/shared.h"
 #include "pages/common/layout.h"
+#include "pages/common/panel.h"
 #include "pages/common/questions.h"
-#include "shell/gui.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void PutBytes(byte y, word BPerSec, word clusters, word SPerClus,
 } // namespace
 
 void KorvaneDisk::GetDiskInfo() {
-  KorvaneGUI::PutCaptionAndMsg(7);
+  KorvaneGUI::PutCaptionAndMsg(mDisk);
   textbackground(9);
   textcolor(7);
   const char *label = Labels;

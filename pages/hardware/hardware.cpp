@@ -7,9 +7,9 @@
 #include "console/screen.h"
 #include "console/shared.h"
 #include "pages/common/layout.h"
+#include "pages/common/panel.h"
 #include "pages/common/questions.h"
 #include "pages/hardware/identify.h"
-#include "shell/gui.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ const byte MaxPathChars = 128, PathCol = 50, PathRowChars = 30;
 
 void KorvaneHWare::GetHardwareInfo() {
   row = 3;
-  KorvaneGUI::PutCaptionAndMsg(3);
+  KorvaneGUI::PutCaptionAndMsg(mHardware);
   textbackground(9);
   KorvaneMachine::GetMachineInfo();
   GetProcessorInfo();

@@ -7,8 +7,8 @@
 #include "console/bytes.h"
 #include "console/screen.h"
 #include "pages/common/layout.h"
+#include "pages/common/panel.h"
 #include "pages/common/questions.h"
-#include "shell/gui.h"
 
 static_assert(sizeof(CONFIGINFO) == 35, "the table as the BIOS lays it out");
 

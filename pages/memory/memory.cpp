@@ -5,9 +5,9 @@
 #include "console/screen.h"
 #include "console/shared.h"
 #include "pages/common/layout.h"
+#include "pages/common/panel.h"
 #include "pages/common/questions.h"
 #include "pages/ports/ports.h"
-#include "shell/gui.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ const char *KorvaneMem::XMSErrorText(byte code) {
 
 void KorvaneMem::GetMemoryInfo() {
   row = 3;
-  KorvaneGUI::PutCaptionAndMsg(5);
+  KorvaneGUI::PutCaptionAndMsg(mMemory);
   textbackground(9);
   GetA20HandlerInfo();
   GetXMSMemInfo();

@@ -2,7 +2,7 @@
 
 #include "console/screen.h"
 #include "pages/common/layout.h"
-#include "shell/gui.h"
+#include "pages/common/panel.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ const char *const Installed = "Installed \n";
 void KorvaneNWork::GetNetworkInfo() {
   byte Counter = 0;
   row = 3;
-  KorvaneGUI::PutCaptionAndMsg(13);
+  KorvaneGUI::PutCaptionAndMsg(mNetwork);
   textbackground(9);
 
   if (TenNetIChk() != 0) {

@@ -1,7 +1,7 @@
 #include "console/access.h"
 #include "console/screen.h"
+#include "pages/common/panel.h"
 #include "pages/ports/ports.h"
-#include "shell/gui.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ const char *Owner(word Seg) {
 
 void KorvanePorts::GetIRQInfo() {
   row = 3;
-  KorvaneGUI::PutCaptionAndMsg(9);
+  KorvaneGUI::PutCaptionAndMsg(mIRQ);
   textbackground(9);
   textcolor(7);
   SetXYPosT(16, row);

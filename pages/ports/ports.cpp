@@ -3,8 +3,8 @@
 #include "console/access.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "pages/common/panel.h"
 #include "pages/common/questions.h"
-#include "shell/gui.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ const char *const UARTNames[5] = {"None \n", "8250 \n", "16450 \n", "16550 \n",
 } // namespace
 
 void KorvanePorts::GetPortInfo() {
-  KorvaneGUI::PutCaptionAndMsg(8);
+  KorvaneGUI::PutCaptionAndMsg(mPorts);
   row = 3;
   GetCOMPortInfo();
   KorvaneGUI::TurnPage();

@@ -6,8 +6,8 @@
 #include "console/screen.h"
 #include "console/shared.h"
 #include "pages/common/layout.h"
+#include "pages/common/panel.h"
 #include "pages/common/questions.h"
-#include "shell/gui.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ const char *KorvaneSWare::OEMName(byte oem) {
 
 void KorvaneSWare::GetOSInfo() {
   row = 3;
-  KorvaneGUI::PutCaptionAndMsg(4);
+  KorvaneGUI::PutCaptionAndMsg(mSoftware);
   GetDOSInfo();
   GetWindowsInfo();
   GetSoftwareInfo();

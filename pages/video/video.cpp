@@ -6,8 +6,8 @@
 #include "console/bytes.h"
 #include "console/screen.h"
 #include "pages/common/layout.h"
+#include "pages/common/panel.h"
 #include "pages/common/questions.h"
-#include "shell/gui.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void KorvaneVideo::GetVideoInfo() {
   const word vpages = peek(0x40, 0x4C);
 
   row = 3;
-  KorvaneGUI::PutCaptionAndMsg(6);
+  KorvaneGUI::PutCaptionAndMsg(mVideo);
   textbackground(9);
   Line(" Current videomode.....: ");
   cprintf("%02Xh [%ux%u] \n", cvmode, colnum, (word)(rownum + 1));
