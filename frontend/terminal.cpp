@@ -38,13 +38,13 @@ namespace frontend {
 namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
+bool g_curses_active = false;
 
 // Ends the run from the host side (Ctrl-C, SIGTERM, SIGHUP), thrown
 // inside the program's call stack.
 sim::StopRun host_quit(int code) {
   return sim::StopRun{code, "stopped from the host side"};
 }
-bool g_curses_active = false;
 
 // What gives the terminal back from inside a signal handler: the terminal
 // settings from before full-screen mode and the sequences that leave it.
