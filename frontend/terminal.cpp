@@ -26,6 +26,7 @@
 
 #include "platform/sim/bios/video.h"
 #include "platform/sim/chips/keyboard.h"
+#include "platform/sim/harness/run.h"
 #include "platform/sim/harness/screen.h"
 
 // After the simulator's headers: term.h defines capability names such as
@@ -36,14 +37,14 @@ namespace frontend {
 
 namespace {
 
-// Thrown inside the program's call stack to end the simulation from the
-// host side (Ctrl-C, SIGTERM, SIGHUP).
-struct HostQuit {
-  int code;
-};
-
 volatile std::sig_atomic_t g_signal = 0;
 bool g_curses_active = false;
+
+// Ends the run from the host side (Ctrl-C, SIGTERM, SIGHUP), thrown
+// inside the program's call stack.
+sim::StopRun host_quit(int code) {
+  return sim::StopRun{code, "stopped from the host side"};
+}
 
 // What gives the terminal back from inside a signal handler: the terminal
 // settings from before full-screen mode and the sequences that leave it.
@@ -712,12 +713,12 @@ void Terminal::key(int ch) {
 
 void Terminal::wait_input(int timeout_ms) {
   if (g_signal)
-    throw HostQuit{128 + int(g_signal)};
+    throw host_quit(128 + int(g_signal));
   timeout(timeout_ms < 0 ? 0 : timeout_ms);
   int ch = getch();
   while (ch != ERR) {
     if (ch == 3) // Ctrl-C: the host-side way out
-      throw HostQuit{130};
+      throw host_quit(130);
     if (ch == KEY_RESIZE)
       render(true);
     else
@@ -1046,22 +1047,23 @@ int Terminal::run() {
   if (has_colors())
     setup_colours();
 
-  m_.on_idle_poll = [this](sim::Machine &) {
+  sim::RunHooks hooks;
+  hooks.idle_poll = [this](sim::Machine &) {
     ++idle_polls_;
     if (now_ms() - last_render_ >= 15)
       render();
     wait_input(20);
   };
-  m_.on_real_wait = [this](sim::Machine &m, uint64_t until_us) {
+  hooks.real_wait = [this](sim::Machine &m, uint64_t until_us) {
     while (m.real_now_us() < until_us) {
       render();
       uint64_t left_ms = (until_us - m.real_now_us()) / 1000;
       if (g_signal)
-        throw HostQuit{128 + int(g_signal)};
+        throw host_quit(128 + int(g_signal));
       timeout(int(left_ms > 20 ? 20 : left_ms));
       int ch = getch();
       if (ch == 3)
-        throw HostQuit{130};
+        throw host_quit(130);
       if (ch == KEY_RESIZE)
         render(true);
       else if (ch != ERR)
@@ -1070,26 +1072,20 @@ int Terminal::run() {
     }
   };
 
-  int code = 0;
-  const char *how = "";
-  sim::set_current(&m_);
+  sim::ProgramEnd end;
   try {
-    code = korvane_main();
-    how = "returned";
-  } catch (const sim::ProgramExit &e) {
-    code = e.code;
-    how = "ended";
-  } catch (const HostQuit &q) {
-    alarm(0); // taken up in time: no watchdog
-    code = q.code;
-    how = "stopped";
+    end = sim::run_program(m_, hooks);
   } catch (...) {
     endwin();
     g_curses_active = false;
     throw;
   }
-  m_.on_idle_poll = nullptr;
-  m_.on_real_wait = nullptr;
+  if (end.how == sim::ProgramEnd::Stopped)
+    alarm(0); // taken up in time: no watchdog
+  const int code = end.code;
+  const char *how = end.how == sim::ProgramEnd::Returned ? "returned"
+                    : end.how == sim::ProgramEnd::Exited ? "ended"
+                                                         : "stopped";
   endwin();
   g_curses_active = false;
   g_palette_reset[0] = 0; // endwin sent it (the description's oc)

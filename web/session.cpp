@@ -33,9 +33,6 @@
 
 namespace {
 
-// Thrown inside the program's call stack when the page stops the run.
-struct WebStop {};
-
 enum State { kNone, kRunning, kWaiting, kEnded };
 
 // How long the program must wait with nothing changing to count as idle.
@@ -163,9 +160,10 @@ bool any_down() {
   return std::find(g.down, g.down + 128, true) != g.down + 128;
 }
 
+// Ends the run, inside the program's call stack, once the page stopped it.
 void check_stop() {
   if (g.stop)
-    throw WebStop{};
+    throw sim::StopRun{-1, "stopped by the page"};
 }
 
 // Hands the next queued key to the keyboard once the program has read
@@ -385,25 +383,15 @@ const char *web_error() { return g.error.c_str(); }
 int web_run() {
   if (!g.m)
     return -1;
-  sim::Machine &m = *g.m;
-  sim::set_current(&m);
-  m.on_idle_poll = on_idle_poll;
-  m.on_real_wait = on_real_wait;
   g.last_yield_real_us = wall_us();
   g.state = kRunning;
   int code = -1;
   try {
-    code = korvane_main();
-  } catch (const sim::ProgramExit &e) {
-    code = e.code;
-  } catch (const WebStop &) {
-    code = -1;
+    code =
+        sim::run_program(*g.m, sim::RunHooks{on_idle_poll, on_real_wait}).code;
   } catch (const std::exception &e) {
     g.error = e.what();
   }
-  m.on_idle_poll = nullptr;
-  m.on_real_wait = nullptr;
-  m.clear_events();
   g.exit_code = code;
   g.state = kEnded;
   g.queued = 0;

@@ -42,6 +42,7 @@
 
 #include <cstdlib>
 
+#include "platform/sim/core/bcd.h"
 #include "platform/sim/core/defaults.h"
 #include "platform/sim/core/wall_time.h"
 
@@ -49,9 +50,6 @@ namespace sim {
 namespace {
 
 const uint8_t kRegA = 0x0A, kRegB = 0x0B, kRegC = 0x0C, kRegD = 0x0D;
-
-uint8_t Bcd(int v) { return uint8_t((v / 10) << 4 | v % 10); }
-int UnBcd(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
 
 void PutWord(uint8_t *reg, int at, unsigned v) {
   reg[at] = uint8_t(v & 0xFF);
@@ -138,7 +136,7 @@ void Cmos::install(Machine &m) {
   // The time registers in the mode register B now gives.
   const WallTime w = wall_time(m);
   const bool bcd = !(reg_[kRegB] & 0x04);
-  auto enc = [bcd](int v) { return bcd ? Bcd(v) : uint8_t(v); };
+  auto enc = [bcd](int v) { return bcd ? to_bcd(unsigned(v)) : uint8_t(v); };
   reg_[0x00] = enc(w.sec);
   reg_[0x02] = enc(w.min);
   if (reg_[kRegB] & 0x02)
@@ -151,7 +149,7 @@ void Cmos::install(Machine &m) {
   reg_[0x08] = enc(w.month);
   reg_[0x09] = enc(w.year % 100);
   const CmosLayout &l = ps2_ ? kCmosPs2 : kCmosAt;
-  reg_[l.century] = Bcd(w.year / 100);
+  reg_[l.century] = to_bcd(unsigned(w.year / 100));
   // Bytes set explicitly win over the clock's.
   for (auto &[a, v] : set_)
     reg_[a] = v;
@@ -211,8 +209,10 @@ void Cmos::catch_up(const Machine &m) {
 // and year (every fourth year a leap year, as the chip counts).
 void Cmos::tick() {
   const bool bcd = !(reg_[kRegB] & 0x04);
-  auto get = [&](int a) { return bcd ? UnBcd(reg_[a]) : int(reg_[a]); };
-  auto put = [&](int a, int v) { reg_[a] = bcd ? Bcd(v) : uint8_t(v); };
+  auto get = [&](int a) { return bcd ? from_bcd(reg_[a]) : int(reg_[a]); };
+  auto put = [&](int a, int v) {
+    reg_[a] = bcd ? to_bcd(unsigned(v)) : uint8_t(v);
+  };
   int v = get(0x00) + 1;
   if (v < 60)
     return put(0x00, v);

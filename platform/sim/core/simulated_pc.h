@@ -44,11 +44,6 @@ struct Regs {
 struct ProgramExit {
   int code;
 };
-// Thrown in a headless run when the key script is used up and the program
-// keeps waiting for a key.
-struct ScriptDone {
-  std::string where;
-};
 // Thrown when a headless run passes its virtual time limit.
 struct RunLimit {
   std::string why;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sim/core/bcd.h"
 #include "platform/sim/core/profile.h"
 #include "platform/sim/core/text_forms.h"
 
@@ -16,10 +17,7 @@ struct VersionText {
   // Major in the high byte, minor in the low byte, both binary.
   uint16_t word() const { return uint16_t(major << 8 | minor); }
   // The same digits as packed BCD (APM): "1.02" gives 0102h.
-  uint16_t bcd() const {
-    return uint16_t((major / 10) << 12 | (major % 10) << 8 | (minor / 10) << 4 |
-                    (minor % 10));
-  }
+  uint16_t bcd() const { return uint16_t(to_bcd(major) << 8 | to_bcd(minor)); }
 };
 
 // Parses "M.NN": major 0-255 (0-99 when bcd), minor exactly two digits.

@@ -14,13 +14,12 @@
 //            an address it has no version bytes at
 //   at       where the version bytes lie (default 0E00:00A0; offset
 //            not 0000h)
+#include "platform/sim/core/bcd.h"
 #include "platform/sim/core/device.h"
 #include "platform/sim/core/text_forms.h"
 
 namespace sim {
 namespace {
-
-uint8_t Bcd(unsigned v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
 
 class EgaRegisterInterface : public Device {
 public:
@@ -32,8 +31,8 @@ public:
       if (!parse_version(t.str("version", ""), 99, &maj, &min))
         t.fail("version", "expected a version like \"2.00\"");
       present_ = own_ = true;
-      major_ = Bcd(maj);
-      minor_ = Bcd(min);
+      major_ = to_bcd(maj);
+      minor_ = to_bcd(min);
     }
     present_ = t.flag("installed", present_);
     at_ = t.addr("at", at_);

@@ -30,15 +30,10 @@
 #include "platform/sim/core/text_forms.h"
 #include <vector>
 
+#include "platform/sim/core/bcd.h"
 #include "platform/sim/core/cp437_text.h"
 
 namespace sim {
-
-namespace {
-
-uint8_t Bcd(unsigned v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
-
-} // namespace
 
 void MouseDriver::configure(Table &t) {
   const std::string d = t.str("driver", "none");
@@ -140,7 +135,7 @@ bool MouseDriver::answer(Machine &, Regs &r) {
     r.bx = language_;
     break;
   case 0x0024: // version, type and interrupt line
-    r.bx = static_cast<uint16_t>(Bcd(major_) << 8 | Bcd(minor_));
+    r.bx = static_cast<uint16_t>(to_bcd(major_) << 8 | to_bcd(minor_));
     r.set_ch(type_);
     r.set_cl(irq_);
     break;

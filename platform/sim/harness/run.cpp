@@ -101,6 +101,37 @@ std::vector<KeyStep> parse_keyscript(const std::string &script) {
   return steps;
 }
 
+ProgramEnd run_program(Machine &m, const RunHooks &hooks) {
+  // Undoes the installation however the run ends.
+  struct Installed {
+    Machine &m;
+    ~Installed() {
+      m.on_idle_poll = nullptr;
+      m.on_real_wait = nullptr;
+      m.clear_events();
+    }
+  } installed{m};
+  set_current(&m);
+  m.on_idle_poll = hooks.idle_poll;
+  m.on_real_wait = hooks.real_wait;
+  ProgramEnd end;
+  try {
+    end.code = korvane_main();
+    end.how = ProgramEnd::Returned;
+  } catch (const ProgramExit &e) {
+    end.how = ProgramEnd::Exited;
+    end.code = e.code;
+  } catch (const StopRun &e) {
+    end.how = ProgramEnd::Stopped;
+    end.code = e.code;
+    end.why = e.why;
+  } catch (const RunLimit &e) {
+    end.how = ProgramEnd::Limit;
+    end.why = e.why;
+  }
+  return end;
+}
+
 RunResult run_headless(Machine &m, const RunOptions &opts) {
   std::vector<KeyStep> steps = parse_keyscript(opts.keys);
   if (opts.press_ms < 1 || opts.press_ms > kMaxStepMs ||
@@ -121,7 +152,6 @@ RunResult run_headless(Machine &m, const RunOptions &opts) {
                          std::to_string(opts.limit_ms) + " ms");
   RunResult res;
   Keyboard *kbd = m.find<Keyboard>();
-  set_current(&m);
 
   uint64_t t = m.now_us();
   const uint64_t press = opts.press_ms * 1000ull;
@@ -162,7 +192,8 @@ RunResult run_headless(Machine &m, const RunOptions &opts) {
   }
   const uint64_t end_us = t + opts.idle_ms * 1000ull;
   m.time_limit_us = m.now_us() + opts.limit_ms * 1000ull;
-  m.on_idle_poll = [end_us, &last_step](Machine &mm) {
+  RunHooks hooks;
+  hooks.idle_poll = [end_us, &last_step](Machine &mm) {
     if (mm.now_us() < end_us)
       return;
     Snapshot s = snapshot(mm);
@@ -177,25 +208,17 @@ RunResult run_headless(Machine &m, const RunOptions &opts) {
       << "; the program waits for a key at " << mm.now_us() / 1000
       << " ms (panel caption '" << text(2, 17, 12) << "', status bar '"
       << text(25, 2, 40) << "')";
-    throw ScriptDone{o.str()};
+    throw StopRun{kExitScriptUsedUp, o.str()};
   };
 
-  try {
-    res.exit_code = korvane_main();
-    res.end = RunResult::End::Exit;
-  } catch (const ProgramExit &e) {
-    res.end = RunResult::End::Exit;
-    res.exit_code = e.code;
-  } catch (const ScriptDone &e) {
-    res.end = RunResult::End::ScriptDone;
-    res.exit_code = kExitScriptUsedUp;
-    res.where = e.where;
-  } catch (const RunLimit &e) {
-    res.end = RunResult::End::Limit;
-    res.where = e.why;
-  }
-  m.on_idle_poll = nullptr;
-  m.clear_events(); // they refer to this run's locals
+  // The events set above refer to this run's locals: run_program drops
+  // them.
+  const ProgramEnd end = run_program(m, hooks);
+  res.end = end.how == ProgramEnd::Stopped ? RunResult::End::ScriptDone
+            : end.how == ProgramEnd::Limit ? RunResult::End::Limit
+                                           : RunResult::End::Exit;
+  res.exit_code = end.code;
+  res.where = end.why;
   res.screen = snapshot(m);
   if (Dos *d = m.find<Dos>())
     res.stdout_text = d->captured;

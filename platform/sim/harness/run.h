@@ -1,5 +1,5 @@
-// Running the program on a simulated PC: headless with a key script, and
-// the key script format itself.
+// Running the program on a simulated PC: the run loop every front-end
+// shares, the headless run with a key script, and the key script format.
 //
 // Key script: comma-separated steps.
 //   KEY           press and release KEY (make, hold, break, settle)
@@ -16,6 +16,7 @@
 #define KORVANE_SIM_RUN_H
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,42 @@ namespace sim {
 
 class Machine;
 
+// --- the run loop --------------------------------------------------------
+// What a front-end adds to a run: how keys arrive, how time passes, how
+// the screen is shown, when to stop.
+struct RunHooks {
+  // The program polled the keyboard and found nothing new: hand on keys,
+  // draw, wait, or end the run (throw StopRun).
+  std::function<void(Machine &)> idle_poll;
+  // Real time only: a delay until real time reaches until_us (may throw
+  // StopRun). Without it the machine just sleeps.
+  std::function<void(Machine &, uint64_t until_us)> real_wait;
+};
+
+// Thrown by a hook to end the run before the program ends.
+struct StopRun {
+  int code;        // the run's exit code
+  std::string why; // what the program was doing, for the front-end to say
+};
+
+struct ProgramEnd {
+  enum How {
+    Returned, // from its entry point
+    Exited,   // by the DOS exit call
+    Stopped,  // by a hook (StopRun)
+    Limit,    // past the machine's virtual time limit
+  } how = Returned;
+  int code = 0;    // the program's, the stop's; 0 at the limit
+  std::string why; // Stopped, Limit
+};
+
+// Runs the program on m, the current machine meanwhile, with the hooks
+// installed. Whatever way the run ends (an exception other than those
+// above passes through), the hooks are taken away and the machine's
+// pending events dropped: they may refer to the front-end's state.
+ProgramEnd run_program(Machine &m, const RunHooks &hooks);
+
+// --- the headless run ----------------------------------------------------
 // Longest step (hold, wait) and longest key timing option: 24 hours.
 constexpr uint32_t kMaxStepMs = 24u * 3600 * 1000;
 
