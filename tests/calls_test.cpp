@@ -272,15 +272,14 @@ std::set<PortKey> PortKeys(const sim::Machine &m) {
         continue;
       const uint16_t reg = a.port - base;
       k.probe = "UART probe";
-      if (reg == 3) {
-        dlab[base] = a.value >> 7;
-        if (a.write)
-          k.probe = "UART latch read";
-      } else if (reg <= 1 && dlab.count(base)) {
+      if (reg <= 1 && dlab.count(base))
         k.selected = dlab[base];
-        if (k.selected)
-          k.probe = "UART latch read";
-      }
+      if (reg == 3)
+        dlab[base] = a.value >> 7;
+      // The line control written (DLAB on and back), the latch read, and
+      // the receiver buffer (which no probe reads) are the latch read's.
+      if ((reg == 3 && a.write) || reg == 0 || (reg == 1 && k.selected == 1))
+        k.probe = "UART latch read";
     }
     keys.insert(k);
   }
