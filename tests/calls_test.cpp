@@ -36,6 +36,35 @@ TEST(Calls, ClearingGivesTheProgramsSegment) {
     EXPECT_EQ(v, 0);
 }
 
+// The machine records the program's own reads and port accesses, not
+// those the services make for it: the serial status call reads the BIOS
+// data area and the UART's status registers itself.
+TEST(Calls, RecordsOnlyTheProgramsOwnReadsAndPorts) {
+  auto m = MakeMachine();
+  sim::set_current(m.get());
+  m->record_probes = true;
+  CALLREGS c;
+  Ask(qSerialStatus, c);
+  EXPECT_EQ(c.ax >> 8, 0x60); // the line status came from the UART
+  EXPECT_TRUE(m->reads.empty());
+  EXPECT_TRUE(m->port_accesses.empty());
+
+  const word base = peek(0x40, 0);
+  const byte lsr = inportb((word)(base + 5));
+  outportb((word)(base + 7), 0x5A);
+  ASSERT_EQ(m->reads.size(), 1u);
+  EXPECT_EQ(m->reads[0].seg, 0x40);
+  EXPECT_EQ(m->reads[0].off, 0);
+  EXPECT_EQ(m->reads[0].size, 2);
+  ASSERT_EQ(m->port_accesses.size(), 2u);
+  EXPECT_EQ(m->port_accesses[0].port, base + 5);
+  EXPECT_EQ(m->port_accesses[0].value, lsr);
+  EXPECT_FALSE(m->port_accesses[0].write);
+  EXPECT_EQ(m->port_accesses[1].port, base + 7);
+  EXPECT_EQ(m->port_accesses[1].value, 0x5A);
+  EXPECT_TRUE(m->port_accesses[1].write);
+}
+
 // The country call with its 34-byte record at DS:DX. A block zeroed by
 // hand leaves DS = 0000h: DOS writes the record into the bottom of memory,
 // at 0000h:DX, and the program's buffer stays empty.
