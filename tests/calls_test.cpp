@@ -247,13 +247,15 @@ uint32_t ByteAt(const sim::Machine::ProgramRead &r, uint16_t i) {
 // value read (a timing loop or a polled status reads what the moment
 // gives), and for a register behind a selector the selection in force:
 // the CMOS index for port 71h, the divisor latch bit for a UART's first
-// two registers. The order of the accesses is left aside.
+// two registers, and for a time or date byte (CMOS 00h-09h) whether it
+// is selected after the update wait: status register A read since the
+// last read of another byte. The order of the accesses is left aside.
 struct PortKey {
   const char *probe;
   uint16_t port;
   bool write;
   int value;    // written, or -1
-  int selected; // CMOS index, DLAB bit, or -1
+  int selected; // CMOS index, update wait, DLAB bit, or -1
   bool operator<(const PortKey &o) const {
     return std::tie(port, write, value, selected) <
            std::tie(o.port, o.write, o.value, o.selected);
@@ -268,6 +270,9 @@ std::string Text(const PortKey &k) {
     n += std::snprintf(s + n, sizeof s - n, ", %02Xh", k.value);
   if (k.port == 0x71 && k.selected >= 0)
     std::snprintf(s + n, sizeof s - n, " (index %02Xh)", k.selected);
+  else if (k.port == 0x70 && k.selected >= 0)
+    std::snprintf(s + n, sizeof s - n, " (%s the update wait)",
+                  k.selected ? "after" : "without");
   else if (k.selected >= 0)
     std::snprintf(s + n, sizeof s - n, " (DLAB %d)", k.selected);
   return s;
@@ -281,7 +286,9 @@ std::set<PortKey> PortKeys(const sim::Machine &m) {
     if (uint16_t base = m.rd16(0x40, uint16_t(2 * i)))
       uarts.push_back(base);
   std::set<PortKey> keys;
+  constexpr int kStatusA = 0x0A; // bit 7: an update is under way
   int index = -1;
+  bool waited = false;
   std::map<uint16_t, int> dlab; // by base
   for (const sim::Machine::PortAccess &a : m.port_accesses) {
     if (ConsolePort(a.port))
@@ -289,10 +296,14 @@ std::set<PortKey> PortKeys(const sim::Machine &m) {
     PortKey k{"port", a.port, a.write, a.write ? a.value : -1, -1};
     if (a.port == 0x70 || a.port == 0x71) {
       k.probe = "CMOS read";
-      if (a.port == 0x71)
+      if (a.port == 0x71) {
         k.selected = index;
-      else if (a.write)
+        waited = index == kStatusA;
+      } else if (a.write) {
         index = a.value;
+        if (index <= 0x09)
+          k.selected = waited;
+      }
     } else if (a.port == 0x201) {
       k.probe = "game port";
     }
