@@ -57,17 +57,36 @@ void farcall(word seg, word off, CALLREGS *c) {
   to(r, c);
 }
 
-byte peekb(word seg, word off) { return sim::current().rd8(seg, off); }
-word peek(word seg, word off) { return sim::current().rd16(seg, off); }
+byte peekb(word seg, word off) {
+  sim::Machine &m = sim::current();
+  m.note_read(seg, off, 1);
+  return m.rd8(seg, off);
+}
+word peek(word seg, word off) {
+  sim::Machine &m = sim::current();
+  m.note_read(seg, off, 2);
+  return m.rd16(seg, off);
+}
 void pokeb(word seg, word off, byte value) {
   sim::current().program_wr8(seg, off, value);
 }
 void peekbuf(word seg, word off, void *dst, word n) {
-  sim::current().read_bytes(seg, off, dst, n);
+  sim::Machine &m = sim::current();
+  m.note_read(seg, off, n);
+  m.read_bytes(seg, off, dst, n);
 }
 
-byte inportb(word port) { return sim::current().in(port); }
-void outportb(word port, byte value) { sim::current().out(port, value); }
+byte inportb(word port) {
+  sim::Machine &m = sim::current();
+  const byte v = m.in(port);
+  m.note_port(port, v, false);
+  return v;
+}
+void outportb(word port, byte value) {
+  sim::Machine &m = sim::current();
+  m.note_port(port, value, true);
+  m.out(port, value);
+}
 
 void disable() { sim::current().interrupts_enabled = false; }
 void enable() { sim::current().interrupts_enabled = true; }
@@ -251,6 +270,7 @@ void removehandlers() {
 
 FARPTR getvect(byte n) {
   sim::Machine &m = sim::current();
+  m.note_read(0, (word)(n * 4), 4);
   FARPTR p;
   p.seg = m.vector_seg(n);
   p.off = m.vector_off(n);

@@ -227,6 +227,24 @@ void Machine::log_port(uint16_t port, uint8_t value, bool write) {
   port_log_.push_back(PortAccess{port, value, write});
 }
 
+void Machine::add_read(uint16_t seg, uint16_t off, uint16_t size) {
+  if (!reads.empty()) {
+    const ProgramRead &last = reads.back();
+    if (last.seg == seg && last.off == off && last.size == size)
+      return;
+  }
+  reads.push_back(ProgramRead{seg, off, size});
+}
+
+void Machine::add_port_access(uint16_t port, uint8_t value, bool write) {
+  if (!write && !port_accesses.empty()) {
+    const PortAccess &last = port_accesses.back();
+    if (!last.write && last.port == port && last.value == value)
+      return;
+  }
+  port_accesses.push_back(PortAccess{port, value, write});
+}
+
 uint64_t Machine::next_event_us() const {
   return events_.empty() ? UINT64_MAX : events_.begin()->first;
 }

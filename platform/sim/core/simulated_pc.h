@@ -191,6 +191,27 @@ public:
       calls.push_back(ProgramCall{vector, seg, off, in});
   }
 
+  // The program's own memory reads (peekb, peek, peekbuf, and getvect as a
+  // read of the vector's table entry) and port accesses (inportb,
+  // outportb), not the services' among themselves, in order while
+  // record_probes is on. A read that repeats the previous entry (the same
+  // bytes; for a port, the same value) is kept once, as polling loops
+  // repeat them many times.
+  struct ProgramRead {
+    uint16_t seg, off, size;
+  };
+  bool record_probes = false;
+  std::vector<ProgramRead> reads;
+  std::vector<PortAccess> port_accesses;
+  void note_read(uint16_t seg, uint16_t off, uint16_t size) {
+    if (record_probes)
+      add_read(seg, off, size);
+  }
+  void note_port(uint16_t port, uint8_t value, bool write) {
+    if (record_probes)
+      add_port_access(port, value, write);
+  }
+
   // --- time -----------------------------------------------------------
   TimeMode time_mode = TimeMode::Virtual;
   uint64_t now_us() const { return now_us_; }
@@ -274,6 +295,8 @@ private:
   std::vector<uint8_t> poked_;
   std::vector<PortAccess> port_log_;
   void log_port(uint16_t port, uint8_t value, bool write);
+  void add_read(uint16_t seg, uint16_t off, uint16_t size);
+  void add_port_access(uint16_t port, uint8_t value, bool write);
   uint64_t now_us_ = 0;
   uint64_t real_start_us_ = 0;
   std::multimap<uint64_t, Event> events_;
