@@ -7,6 +7,7 @@
 
 #include "console/access.h"
 #include "pages/common/questions.h"
+#include "pages/common/rom_marks.h"
 
 // One interrupt call of the long tail (a row of the questions before
 // qTailEnd): the registers that went in (set:
@@ -42,6 +43,11 @@ enum {
   kMsCalls = qMouseEnd - qMsSys
 };
 
+// The interrupt vectors the IRQ page reads: 00h-0Fh, and 20h, 21h and 24h
+// by which it names the owners.
+enum { kVectors = 19 };
+extern const byte kVectorNumbers[kVectors];
+
 enum { kLongTail = 32 };
 static_assert((int)qTailEnd <= (int)kLongTail, "room for every check");
 
@@ -58,8 +64,8 @@ struct CAPTURE {
   byte kbflags, fixed_disks;
   byte vmode, vrows;
   word vcols, vpage, vheight;
-  byte vga, ega;     // INT 10h AX=1A00h answered; AH=12h BL=10h answered
-  byte marks[7][22]; // the vendor marks at kMarks
+  byte vga, ega; // INT 10h AX=1A00h answered; AH=12h BL=10h answered
+  byte marks[kRomMarks][kLongestMark]; // the vendor marks at RomMarks
   word psp;
 
   // INT 15h AH=C0h and the table it points at.
@@ -112,20 +118,13 @@ struct CAPTURE {
   CALLREGS ipx;
   byte ipxver[2];
 
-  // Interrupt vectors 00h-0Fh, 20h, 21h, 24h.
-  FARPTR vectors[19];
+  // Interrupt vectors at kVectorNumbers.
+  FARPTR vectors[kVectors];
 
   // The long tail of installation checks.
   byte ncalls;
   CAPCALL calls[kLongTail];
 };
-
-// Where the vendor marks of the Hardware page lie in the system ROM.
-struct CAPMARK {
-  word off;
-  byte len;
-};
-extern const CAPMARK kMarks[7];
 
 // Asks the machine and fills c. Changes no more machine state than the
 // pages do.

@@ -6,10 +6,11 @@
 // undoes.
 #include "capture/capture.h"
 #include "console/bytes.h"
-#include "pages/ports/ports.h"
+#include "pages/common/cmos_read.h"
+#include "pages/common/uart_probe.h"
 
-const CAPMARK kMarks[7] = {{0xE076, 4}, {0xE845, 1},  {0x00F8, 2}, {0xFFEA, 6},
-                           {0xC000, 1}, {0xE710, 22}, {0xE010, 9}};
+const byte kVectorNumbers[kVectors] = {
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0x20, 0x21, 0x24};
 
 namespace {
 
@@ -68,43 +69,13 @@ void Query(byte n, CALLREGS &c, word ax, word bx = 0) {
   intcall(n, &c);
 }
 
-// A CMOS byte, read masked from the index write to the data read; a time
-// or date byte (00h-09h) outside the clock's once-a-second update, as the
-// CMOS page reads it.
-byte Cmos(byte index) {
-  for (byte tries = 0;; ++tries) {
-    disable();
-    outportb(0x70, 0x0A);
-    if (index > 0x09 || !(inportb(0x71) & 0x80) || tries == 9) {
-      outportb(0x70, index);
-      const byte v = inportb(0x71);
-      enable();
-      return v;
-    }
-    enable();
-    delay(1);
-  }
-}
-
 // The Ports page's UART probe: the scratch register with 5Ah and A5h (put
 // back when changed), the FIFO control register with 01h then 00h, the
 // divisor latch under DLAB (the line control put back), then INT 14h.
 void AskUart(CAPUART &u, word base, word port) {
   u.base = base;
-  const word lcr = (word)(base + 3);
-  u.scratch = inportb((word)(base + 7));
-  u.type = KorvanePorts::UARTType(base);
-  // The divisor latch is read masked: a serial driver's handler must not
-  // read it for its received byte.
-  disable();
-  u.lcr = inportb(lcr);
-  if (!(u.lcr & 0x80))
-    outportb(lcr, (byte)(u.lcr | 0x80));
-  const byte hi = inportb((word)(base + 1));
-  u.divisor = (word)(inportb(base) | (word)hi << 8);
-  if (!(u.lcr & 0x80))
-    outportb(lcr, u.lcr);
-  enable();
+  u.type = UARTType(base, u.scratch);
+  u.divisor = ReadDivisorLatch(base, u.lcr);
   CALLREGS c;
   Load(qSerialStatus, c);
   c.dx = port;
@@ -130,8 +101,8 @@ void AskSystem(CAPTURE &c) {
   peekbuf(0xF000, 0xFFF5, c.date, sizeof c.date);
   c.model = peekb(0xF000, 0xFFFE);
   c.submodel = peekb(0xF000, 0xFFFF);
-  for (byte i = 0; i < 7; ++i)
-    peekbuf(0xF000, kMarks[i].off, c.marks[i], kMarks[i].len);
+  for (byte i = 0; i < kRomMarks; ++i)
+    ReadMark(i, c.marks[i]);
   Ask(qEquipment, r);
   c.equipment = r.ax;
   c.memory_kb = peek(0x40, 0x13);
@@ -163,10 +134,8 @@ void AskSystem(CAPTURE &c) {
     c.genoa[i] = peekb(0xC000, (word)(genoa + i));
   Ask(qVesaPM, c.vesa);
 
-  static const byte kVec[19] = {0,  1,  2,  3,  4,  5,  6,    7,    8,   9,
-                                10, 11, 12, 13, 14, 15, 0x20, 0x21, 0x24};
-  for (byte i = 0; i < 19; ++i)
-    c.vectors[i] = getvect(kVec[i]);
+  for (byte i = 0; i < kVectors; ++i)
+    c.vectors[i] = getvect(kVectorNumbers[i]);
 }
 
 void AskMouse(CAPTURE &c) {
@@ -254,11 +223,11 @@ void AskMemory(CAPTURE &c) {
 }
 
 void AskPorts(CAPTURE &c) {
-  word n = (word)((c.equipment & 0x0E00) >> 9);
+  const word n = SerialPorts(c.equipment);
   for (word i = 0; i < 4 && i < n; ++i)
     if (c.com[i] != 0)
       AskUart(c.uart[i], c.com[i], i);
-  c.printers = (byte)(c.equipment >> 14);
+  c.printers = (byte)ParallelPorts(c.equipment);
   for (byte i = 0; i < c.printers; ++i) {
     CALLREGS r;
     Load(qPrinterStatus, r);
@@ -302,19 +271,13 @@ void AskCmos(CAPTURE &c) {
     return;
   c.cmos_read = 1;
   for (byte i = 0; i < 64; ++i)
-    c.cmos[i] = i == 0x0C ? 0 : Cmos(i);
+    c.cmos[i] = i == 0x0C ? 0 : ReadCMOS(i);
+  // The hard disk types read as the page reads them, from the ports.
   const bool ps2 = table && c.systable[2] == 0xF8;
   for (byte d = 0; d < 2; ++d) {
-    byte type;
-    if (ps2) {
-      type = c.cmos[0x11 + d];
-    } else {
-      type = (byte)(d ? c.cmos[0x12] & 0x0F : c.cmos[0x12] >> 4);
-      if (type == 0x0F)
-        type = c.cmos[0x19 + d];
-    }
+    const byte type = HardDiskType(d, ps2, ReadCMOS);
     if (type != 0 && type < 48)
-      peekbuf(0xF000, (word)(0xE401 + 16 * (type - 1)), c.disktypes[d], 16);
+      peekbuf(0xF000, HardDiskEntry(type), c.disktypes[d], 16);
   }
 }
 

@@ -10,6 +10,8 @@
 #include "console/cp437.h"
 #include "console/format.h"
 #include "console/version.h"
+#include "pages/common/cmos_read.h"
+#include "pages/common/uart_probe.h"
 #include "platform/sim/core/defaults.h"
 
 namespace {
@@ -513,15 +515,13 @@ void MemoryManagers(const CAPTURE &c) {
 }
 
 void Ports(const CAPTURE &c) {
-  static const char *const kTypes[5] = {"none", "8250", "16450", "16550",
-                                        "16550A"};
   for (byte i = 0; i < 4; ++i) {
     const CAPUART &u = c.uart[i];
     if (!u.base)
       continue;
     P("\n[serial.com%u]\n", i + 1);
     Word("base", u.base);
-    P("type = \"%s\"\n", kTypes[u.type]);
+    P("type = \"%s\"\n", UARTNames[u.type]);
     if (!u.type)
       continue;
     Num("divisor", u.divisor);
@@ -704,6 +704,10 @@ void Disk(const CAPTURE &c) {
   }
 }
 
+// The captured CMOS bytes, for the hard disk type rule.
+const byte *recorded;
+byte Recorded(byte index) { return recorded[index]; }
+
 void Cmos(const CAPTURE &c) {
   if (!c.cmos_read) {
     P("\n[cmos]\npresent = false\n");
@@ -753,17 +757,11 @@ void Cmos(const CAPTURE &c) {
   }
 
   P("\n[disk_table]\nstandard = false\n");
+  recorded = r;
   byte types[2];
   for (byte d = 0; d < 2; ++d) {
     const byte *e = c.disktypes[d];
-    byte &type = types[d];
-    if (ps2) {
-      type = r[0x11 + d];
-    } else {
-      type = (byte)(d ? r[0x12] & 0x0F : r[0x12] >> 4);
-      if (type == 0x0F)
-        type = r[0x19 + d];
-    }
+    const byte type = types[d] = HardDiskType(d, ps2, Recorded);
     if (AllZero(e, 16) || (d == 1 && type == types[0]))
       continue;
     P("\n[[disk_table.type]]\nn = %u\n", type);
@@ -793,18 +791,17 @@ void Network(const CAPTURE &c) {
 }
 
 void Vectors(const CAPTURE &c) {
-  static const byte kVec[19] = {0,  1,  2,  3,  4,  5,  6,    7,    8,   9,
-                                10, 11, 12, 13, 14, 15, 0x20, 0x21, 0x24};
   P("\n# Interrupt vectors the IRQ page shows and names the owners by.\n");
-  for (byte i = 0; i < 19; ++i)
-    P("[[vector]]\nn = 0x%02X\nat = \"%04X:%04X\"\n", kVec[i], c.vectors[i].seg,
-      c.vectors[i].off);
+  for (byte i = 0; i < kVectors; ++i)
+    P("[[vector]]\nn = 0x%02X\nat = \"%04X:%04X\"\n", kVectorNumbers[i],
+      c.vectors[i].seg, c.vectors[i].off);
 }
 
 void Rom(const CAPTURE &c) {
-  for (byte i = 0; i < 7; ++i)
-    if (!AllZero(c.marks[i], kMarks[i].len))
-      Memory(0xF000, kMarks[i].off, c.marks[i], kMarks[i].len, "system ROM");
+  for (byte i = 0; i < kRomMarks; ++i)
+    if (!AllZero(c.marks[i], RomMarks[i].len))
+      Memory(0xF000, RomMarks[i].off, c.marks[i], RomMarks[i].len,
+             "system ROM");
   const byte *t = c.timeouts;
   bool printers = true, serial = true;
   for (byte i = 0; i < 3; ++i)

@@ -23,15 +23,17 @@ list(REMOVE_ITEM KORVANE_CAPTURE_SOURCES ${KORVANE_CAPTURE_MAIN})
 list(SORT KORVANE_CAPTURE_SOURCES)
 
 # What KCAPTURE.COM takes of the program: the register, byte and formatting
-# helpers, the DOS write, the pages' questions and the UART probe it shares
-# with the Ports page.
+# helpers, the DOS write, and the probes it shares with the pages (the
+# questions, the CMOS read, the ROM marks, the UART probe).
 set(KORVANE_CAPTURE_CONSOLE_SOURCES
     ${KORVANE_ROOT}/console/bytes.cpp
     ${KORVANE_ROOT}/console/doswrite.cpp
     ${KORVANE_ROOT}/console/format.cpp
     ${KORVANE_ROOT}/console/globals.cpp
+    ${KORVANE_ROOT}/pages/common/cmos_read.cpp
     ${KORVANE_ROOT}/pages/common/questions.cpp
-    ${KORVANE_ROOT}/pages/ports/uart.cpp)
+    ${KORVANE_ROOT}/pages/common/rom_marks.cpp
+    ${KORVANE_ROOT}/pages/common/uart_probe.cpp)
 
 # The real-mode backend and start-up code of every DOS program.
 set(KORVANE_DOS_RUNTIME_SOURCES

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "capture/capture.h"
+#include "console/bytes.h"
+#include "pages/common/uart_probe.h"
 #include "platform/sim/chips/cmos.h"
 #include "platform/sim/chips/uart.h"
 #include "platform/sim/core/defaults.h"
@@ -736,6 +738,19 @@ TEST(Capture, ChangesNoMoreThanTheProgram) {
     if (a.dlab) {
       EXPECT_TRUE(a.masked) << std::hex << a.port;
     }
+}
+
+// The chip names the capture writes are those the simulated PC reads: the
+// chip a profile names is the one the Ports page's probe tells apart by
+// that name's number, "none" no chip at all.
+TEST(Capture, UartNamesAreTheSimulatorsChips) {
+  for (byte type = 0; type < COUNT(UARTNames); ++type) {
+    SCOPED_TRACE(UARTNames[type]);
+    auto m = MakeMachine(std::string("[serial.com1]\nbase = 0x3F8\ntype = \"") +
+                         UARTNames[type] + "\"\n");
+    byte scratch;
+    EXPECT_EQ(UARTType(0x3F8, scratch), type);
+  }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/access.h"
+#include "pages/common/uart_probe.h"
 #include "pages/ports/ports.h"
 #include "platform/sim/chips/uart.h"
 #include "platform/sim/harness/screen.h"
@@ -343,7 +344,8 @@ TEST(SerialPorts, TransmitterEmptyInterruptSurvivesTheProbe) {
   auto m = MakeMachine(OneCom("ier = 0x02\nmcr = 0x08\ndriver = true\n"
                               "thre = true\n"));
   disable();
-  const byte type = KorvanePorts::UARTType(0x3F8);
+  byte scratch;
+  const byte type = UARTType(0x3F8, scratch);
   enable();
   inportb(0x3FD); // the program goes on: the driver's handler runs
   EXPECT_EQ(type, 4);

@@ -3,6 +3,7 @@
 #include "console/access.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "pages/common/cmos_read.h"
 #include "pages/common/layout.h"
 #include "pages/common/panel.h"
 #include "pages/common/questions.h"
@@ -83,14 +84,11 @@ void DiskLine(CMOS_DISK *Disk, const char *label, byte type, const char *none,
     KorvaneCMOS::GetHDValues(Disk);
     KorvaneCMOS::ShowHDValues(Disk);
   } else if (custom) {
-    Disk->Cylinders = cbw(KorvaneCMOS::ReadCMOS(user),
-                          KorvaneCMOS::ReadCMOS((byte)(user + 1)));
-    Disk->Heads = KorvaneCMOS::ReadCMOS((byte)(user + 2));
-    Disk->PreComp = cbw(KorvaneCMOS::ReadCMOS((byte)(user + 3)),
-                        KorvaneCMOS::ReadCMOS((byte)(user + 4)));
-    Disk->LZ = cbw(KorvaneCMOS::ReadCMOS((byte)(user + 5)),
-                   KorvaneCMOS::ReadCMOS((byte)(user + 6)));
-    Disk->Sectors = KorvaneCMOS::ReadCMOS((byte)(user + 7));
+    Disk->Cylinders = cbw(ReadCMOS(user), ReadCMOS((byte)(user + 1)));
+    Disk->Heads = ReadCMOS((byte)(user + 2));
+    Disk->PreComp = cbw(ReadCMOS((byte)(user + 3)), ReadCMOS((byte)(user + 4)));
+    Disk->LZ = cbw(ReadCMOS((byte)(user + 5)), ReadCMOS((byte)(user + 6)));
+    Disk->Sectors = ReadCMOS((byte)(user + 7));
     KorvaneCMOS::ShowHDValues(Disk);
   } else {
     cprintf("Type: %u \n", type);
@@ -98,29 +96,6 @@ void DiskLine(CMOS_DISK *Disk, const char *label, byte type, const char *none,
 }
 
 } // namespace
-
-// The time and date bytes (00h-09h) are read outside the clock's update.
-// The clock moves them on once a second, taking up to 2 ms, and they read
-// undefined meanwhile; bit 7 of status register A is set from 244 us
-// before the update to its end. Once the bit reads clear, the byte is
-// read at once with interrupts still masked, well inside those 244 us. A
-// clock whose bit never clears is read as it is after about 10 ms.
-byte KorvaneCMOS::ReadCMOS(byte Addr) {
-  byte tries = 10;
-  disable();
-  while (Addr <= 0x09 && --tries) {
-    outportb(0x70, 0x0A);
-    if (!(inportb(0x71) & 0x80))
-      break;
-    enable();
-    delay(1);
-    disable();
-  }
-  outportb(0x70, Addr);
-  const byte value = inportb(0x71);
-  enable();
-  return value;
-}
 
 void KorvaneCMOS::GetCMOSInfo() {
   CMOS_DATE Cal;
@@ -184,17 +159,8 @@ void KorvaneCMOS::GetCMOSInfo() {
   FloppyLine(" Floppy drive A..: ", ReadCMOS(0x10) >> 4);
   FloppyLine(" Floppy drive B..: ", ReadCMOS(0x10) & 0x0F);
 
-  if (PS2Flag) {
-    Disk.HD0 = ReadCMOS(0x11);
-    Disk.HD1 = ReadCMOS(0x12);
-  } else {
-    Disk.HD0 = ReadCMOS(0x12) >> 4;
-    if (Disk.HD0 == 0x0F)
-      Disk.HD0 = ReadCMOS(0x19);
-    Disk.HD1 = ReadCMOS(0x12) & 0x0F;
-    if (Disk.HD1 == 0x0F)
-      Disk.HD1 = ReadCMOS(0x1A);
-  }
+  Disk.HD0 = HardDiskType(0, PS2Flag, ReadCMOS);
+  Disk.HD1 = HardDiskType(1, PS2Flag, ReadCMOS);
   DiskLine(&Disk, " 1st Hard disk...: ", Disk.HD0,
            "IBM ESDI/IBM SCSI/None installed \n", 0x20);
   DiskLine(&Disk, " 2nd Hard disk...: ", Disk.HD1, "None installed \n", 0x35);
@@ -252,7 +218,7 @@ void KorvaneCMOS::GetCMOSTime(CMOS_DATE *Cal) {
 }
 
 void KorvaneCMOS::GetHDValues(CMOS_DISK *Disk) {
-  const word entry = (word)(0xE401 + 16 * (Disk->HDType - 1));
+  const word entry = HardDiskEntry(Disk->HDType);
   Disk->Cylinders = peek(0xF000, entry);
   Disk->Heads = peekb(0xF000, entry + 2);
   Disk->PreComp = peek(0xF000, entry + 5);

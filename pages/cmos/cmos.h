@@ -23,10 +23,6 @@ class KorvaneCMOS {
 public:
   // Draws the whole page.
   static void GetCMOSInfo();
-  // The CMOS byte at Addr, read with interrupts masked from the index
-  // write to the data read; a time or date byte (00h-09h) outside the
-  // clock's once-a-second update.
-  static byte ReadCMOS(byte Addr);
   // Fill Cal and write the date or the time line.
   static void GetCMOSDate(CMOS_DATE *Cal);
   static void GetCMOSTime(CMOS_DATE *Cal);

@@ -9,6 +9,7 @@
 #include "pages/common/layout.h"
 #include "pages/common/panel.h"
 #include "pages/common/questions.h"
+#include "pages/common/rom_marks.h"
 
 static_assert(sizeof(CONFIGINFO) == 35, "the table as the BIOS lays it out");
 
@@ -28,10 +29,11 @@ void ReadDate(word seg, word off, char *text) {
 // of row `row`, then light magenta for the value.
 void Label(const char *label) { PutLabel(16, label); }
 
-// Reads n ROM bytes from seg:off on into buf, first address first.
-void ReadROM(word seg, word off, byte *buf, byte n) {
-  for (byte i = 0; i < n; ++i)
-    buf[i] = peekb(seg, off + i);
+// Whether ROM mark m begins with the n bytes of text.
+bool Marked(byte m, const char *text, byte n) {
+  byte mark[kLongestMark];
+  ReadMark(m, mark);
+  return Same(mark, text, n);
 }
 
 // Dell models by the byte at F000h:E845h, from 02h on.
@@ -54,11 +56,10 @@ const char *KorvaneMachine::GetBIOSDate() {
 }
 
 void KorvaneMachine::ChkDELL() {
-  byte DELLString[4] = {0, 0, 0, 0};
-  ReadROM(0xF000, 0xE076, DELLString, 4);
-  if (!Same(DELLString, "DELL", 4))
+  if (!Marked(mDell, "DELL", 4))
     return;
-  const byte ModelByte = peekb(0xF000, 0xE845);
+  byte ModelByte;
+  ReadMark(mDellModel, &ModelByte);
   const byte n = COUNT(DellModels);
   const byte i = ModelByte - 0x02;
   const char *text = ModelByte >= 0x02 && i < n ? DellModels[i] : 0;
@@ -66,42 +67,31 @@ void KorvaneMachine::ChkDELL() {
 }
 
 void KorvaneMachine::ChkHP() {
-  byte HPString[2] = {0, 0};
-  ReadROM(0xF000, 0x00F8, HPString, 2);
-  if (Same(HPString, "HP", 2))
+  if (Marked(mHP, "HP", 2))
     cprintf("Hewlett Packard");
 }
 
 void KorvaneMachine::ChkCompaq() {
-  byte CompaqString[6] = {0, 0, 0, 0, 0, 0};
-  ReadROM(0xF000, 0xFFEA, CompaqString, 6);
-  if (Same(CompaqString, "COMPAQ", 6))
+  if (Marked(mCompaq, "COMPAQ", 6))
     cprintf("Compaq");
 }
 
 void KorvaneMachine::ChkTandy() {
-  const byte Tandy1000B1 = peekb(0xF000, 0xC000);
+  byte Tandy1000B1;
+  ReadMark(mTandy, &Tandy1000B1);
   const byte Tandy1000B2 = peekb(0xFFFF, 0x000E);
   if (Tandy1000B1 == 0x21 && Tandy1000B2 == 0xFF)
     cprintf("Tandy");
 }
 
 void KorvaneMachine::ChkAST() {
-  byte ASTString[22];
-  for (byte &b : ASTString)
-    b = 0;
-  ReadROM(0xF000, 0xE710, ASTString, 22);
-  if (Same(ASTString, "COPYRIGHT AST RESEARCH", 22))
+  if (Marked(mAST, "COPYRIGHT AST RESEARCH", 22))
     cprintf("AST");
 }
 
 void KorvaneMachine::ChkToshiba() {
-  // A window on F000h:E000h-E01Fh; only E010h-E018h are read.
-  byte ToshibaInfo[32];
-  for (byte &b : ToshibaInfo)
-    b = 0;
-  ReadROM(0xF000, 0xE010, ToshibaInfo + 0x10, 9);
-  if (Same(ToshibaInfo + 0x10, "TOSHIBA ", 8))
+  // Nine bytes are read, the first eight compared.
+  if (Marked(mToshiba, "TOSHIBA ", 8))
     cprintf("Toshiba");
 }
 

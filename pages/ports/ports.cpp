@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "pages/common/panel.h"
 #include "pages/common/questions.h"
+#include "pages/common/uart_probe.h"
 
 namespace {
 
@@ -57,10 +58,6 @@ void At(byte x, byte &y) {
   y++;
 }
 
-// UART type names by KorvanePorts::UARTType.
-const char *const UARTNames[5] = {"None \n", "8250 \n", "16450 \n", "16550 \n",
-                                  "16550A \n"};
-
 } // namespace
 
 void KorvanePorts::GetPortInfo() {
@@ -73,7 +70,7 @@ void KorvanePorts::GetPortInfo() {
 }
 
 void KorvanePorts::GetCOMPortInfo() {
-  word Equip = (word)((BIOSEquipW() & 0x0E00) >> 9);
+  word Equip = SerialPorts(BIOSEquipW());
   Labels(" Serial ports......: ", 37, Equip ? COMLabels : 0, 17);
   if (Equip == 0)
     return;
@@ -95,28 +92,15 @@ void KorvanePorts::GetCOMPortInfo() {
     // port switched off in the setup): its address and "None", the rest of
     // the column empty.
     At(x, y);
-    const byte type = KorvanePorts::UARTType(TempW);
-    cprintf("%s", UARTNames[type]);
+    byte TempB;
+    const byte type = UARTType(TempW, TempB);
+    cprintf("%s \n", type ? UARTNames[type] : "None");
     if (!type)
       continue;
     At(x, y);
     cprintf("%u \n", peekb(0x40, (word)(0x7B + i)));
 
-    // The divisor latch, with DLAB set only for the read; the line
-    // control register is written only when DLAB had to be switched.
-    // Interrupts stay masked meanwhile: a driver's handler would read the
-    // latch at offset 0 for its received byte and never clear its
-    // interrupt.
-    const word lcr = (word)(TempW + 3);
-    disable();
-    byte TempB = inportb(lcr);
-    if (!(TempB & 0x80))
-      outportb(lcr, (byte)(TempB | 0x80));
-    byte hi = inportb((word)(TempW + 1));
-    word _TempW = cbw(inportb(TempW), hi);
-    if (!(TempB & 0x80))
-      outportb(lcr, TempB);
-    enable();
+    const word _TempW = ReadDivisorLatch(TempW, TempB);
     At(x, y);
     if (_TempW == 0) {
       cprintf(NA);
@@ -147,7 +131,7 @@ void KorvanePorts::GetCOMPortInfo() {
 }
 
 void KorvanePorts::GetLPTPortInfo() {
-  word Equip = (word)(BIOSEquipW() >> 14);
+  word Equip = ParallelPorts(BIOSEquipW());
   Labels(" Parallel ports.: ", 34, Equip ? LPTLabels : 0, 9);
   if (Equip == 0)
     return;

@@ -10,11 +10,6 @@ class KorvanePorts {
 public:
   // INT 11h: the BIOS equipment word.
   static word BIOSEquipW();
-  // The chip at a serial port's base address, told apart by the scratch
-  // register and the FIFO: 1 8250, 2 16450, 3 16550, 4 16550A, or 0 when
-  // no chip answers there. Every register is left as found but the FIFO
-  // control register (00h).
-  static byte UARTType(word base);
 
   // The Ports page: serial ports, then (after Page Down) the parallel
   // ports and the game port.

@@ -1,5 +1,8 @@
+#include "pages/common/uart_probe.h"
+
 #include "console/access.h"
-#include "pages/ports/ports.h"
+
+const char *const UARTNames[5] = {"none", "8250", "16450", "16550", "16550A"};
 
 // A test value written to the scratch register must read back. Between
 // the write and the read the line control register is read: a chip that
@@ -16,9 +19,9 @@
 // identification takes a pending transmitter-empty interrupt away from
 // the port's driver; the interrupt enable register, written with its own
 // value, has the chip raise that interrupt again.
-byte KorvanePorts::UARTType(word base) {
+byte UARTType(word base, byte &scratch) {
   const word scr = (word)(base + 7), fcr = (word)(base + 2);
-  const byte before = inportb(scr);
+  const byte before = scratch = inportb(scr);
   byte test = 0x5A, got, line, echo = 1;
   for (;;) {
     outportb(scr, test);
@@ -45,4 +48,18 @@ byte KorvanePorts::UARTType(word base) {
   if ((iir & 0xC0) == 0xC0)
     return 4;
   return (iir & 0x80) ? 3 : 2;
+}
+
+word ReadDivisorLatch(word base, byte &lcr) {
+  const word at = (word)(base + 3);
+  disable();
+  const byte line = lcr = inportb(at);
+  if (!(line & 0x80))
+    outportb(at, (byte)(line | 0x80));
+  const byte hi = inportb((word)(base + 1));
+  const word latch = (word)(inportb(base) | (word)hi << 8);
+  if (!(line & 0x80))
+    outportb(at, line);
+  enable();
+  return latch;
 }
