@@ -23,13 +23,14 @@ list(REMOVE_ITEM KORVANE_CAPTURE_SOURCES ${KORVANE_CAPTURE_MAIN})
 list(SORT KORVANE_CAPTURE_SOURCES)
 
 # What KCAPTURE.COM takes of the program: the register, byte and formatting
-# helpers, the DOS write, the pages' questions and the UART probe it shares
-# with the Ports page.
+# helpers, the DOS write, the pages' questions, the expanded memory check
+# and the UART probe it shares with the pages.
 set(KORVANE_CAPTURE_CONSOLE_SOURCES
     ${KORVANE_ROOT}/console/bytes.cpp
     ${KORVANE_ROOT}/console/doswrite.cpp
     ${KORVANE_ROOT}/console/format.cpp
     ${KORVANE_ROOT}/console/globals.cpp
+    ${KORVANE_ROOT}/pages/common/ems_check.cpp
     ${KORVANE_ROOT}/pages/common/questions.cpp
     ${KORVANE_ROOT}/pages/ports/uart.cpp)
 
