@@ -75,10 +75,10 @@ struct CAPTURE {
   // Interrupt vectors 00h-0Fh, 20h, 21h, 24h.
   FARPTR vectors[19];
 
-  // What came back from each question, under its row (through Answer
-  // below): the registers of its block, as the service left them. The
-  // serial and printer status, asked once a port, and the equipment word
-  // are kept above.
+  // What came back from each question, under its row (read and written
+  // through Answer below): the block as the service left it. Three rows
+  // keep theirs above instead: the serial and printer status, asked once
+  // a port (uart, printer), and the equipment word.
   CALLREGS answers[kQuestions];
 };
 

@@ -396,6 +396,25 @@ const ConverterCase kConverterCases[] = {
      },
      {"[sysconf]\nsupported = false\n"},
      {"error = 0x86"}},
+    {"XMS and EMS figures, each from its own question",
+     [](CAPTURE &c) {
+       Set(Answer(c, qXMSVersion), 0x0300, 0x0312, 0x0000);
+       Set(Answer(c, qXMSA20), 0x0001);
+       Set(Answer(c, qXMSFree), 0x0400, 0x00A0, 0, 0x0800);
+       Set(Answer(c, qEMSStatus), 0x0000);
+       Set(Answer(c, qEMSFrame), 0x0000, 0xE000);
+       Set(Answer(c, qEMSPages), 0x0000, 0x0011, 0, 0x0022);
+       Set(Answer(c, qEMSVersion), 0x0032);
+     },
+     {"version = \"3.00\"\nrevision = \"3.12\"\nhma = false\na20 = true\n"
+      "free_kb = 2048\nlargest_kb = 1024\nerror = 0xA0\n",
+      "[ems]\nat = \"0CA0:0040\"\nversion = 0x32\nframe = 0xE000\n"
+      "total_pages = 34\nfree_pages = 17\n"},
+     {}},
+    {"EMS status refused",
+     [](CAPTURE &c) { Set(Answer(c, qEMSStatus), 0x8000); },
+     {"[ems]\nat = \"0CA0:0040\"\nstatus = 0x80\n"},
+     {"frame ="}},
     {"expanded memory manager without EMS (EMMQXXX0), VCPI refusing",
      [](CAPTURE &c) {
        memcpy(c.emsname, "EMMQXXX0", 8);

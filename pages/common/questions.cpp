@@ -156,19 +156,30 @@ constexpr QUESTION Questions[kQuestions] = {
 namespace {
 
 // An interrupt question names its vector (0 would raise the divide
-// fault); a far call has none. A row asked on the previous answer loads
-// AX alone, so that the others come back as that answer left them.
-constexpr bool RowsSound() {
+// fault); a far call has none.
+constexpr bool VectorsNamed() {
+  for (word q = 0; q < kQuestions; ++q)
+    if ((q < kIntQuestions) != (Questions[q].vec != 0))
+      return false;
+  return true;
+}
+static_assert(VectorsNamed(),
+              "a vector for interrupt rows, none for far calls");
+
+// A row's registers are a row of QuestionRegs. A row asked on the answer
+// of the row before it has one before it, and loads AX alone, so that
+// the others come back as that answer left them.
+constexpr bool RowsLoadSound() {
   for (word q = 0; q < kQuestions; ++q) {
-    const QUESTION &k = Questions[q];
-    if ((q < kIntQuestions) != (k.vec != 0) ||
-        (k.more & QRegsMask) > COUNT(QuestionRegs) ||
-        ((k.more & QAfter) && (k.more & QRegsMask)))
+    const byte more = Questions[q].more;
+    if ((more & QRegsMask) > COUNT(QuestionRegs) ||
+        ((more & QAfter) && (q == 0 || (more & QRegsMask))))
       return false;
   }
   return true;
 }
-static_assert(RowsSound(), "interrupt rows with a vector, far calls without");
+static_assert(RowsLoadSound(),
+              "registers a row has; AX alone on the answer before");
 
 } // namespace
 
