@@ -37,7 +37,7 @@ enum {
 // Register bits of QUESTIONREGS::load, in register-block order.
 enum { QBX = 2, QCX = 4, QDX = 8, QSI = 16 };
 
-// The interrupt questions, asked with Ask, AskOn and Issue.
+// The interrupt questions, asked with Ask, AskOn and Issue (or Vector).
 enum QUESTIONROW {
   // Installation checks of the Software and Network pages (the long tail),
   // in the order the capture records them. A few have a device model in
@@ -137,8 +137,8 @@ enum QUESTIONROW {
 };
 
 // The far calls into a driver's entry, after the interrupt questions in
-// the table: asked with AskAt alone, so that a far-call row can never be
-// issued as interrupt 0.
+// the table: a type of their own, which AskAt alone takes, so that a
+// far-call row can never be issued as interrupt 0 (its vec).
 enum FARROW {
   // The XMS driver at the entry qXMSEntry gives.
   qXMSVersion = kIntQuestions,
@@ -149,6 +149,9 @@ enum FARROW {
 
 extern const QUESTION Questions[kQuestions];
 extern const QUESTIONREGS QuestionRegs[];
+
+// The interrupt of question q, for the int86 and int86x forms.
+inline byte Vector(QUESTIONROW q) { return Questions[q].vec; }
 
 // A cleared block (ClearRegs) with the registers of row q (either kind).
 void Load(byte q, CALLREGS &c);

@@ -306,7 +306,7 @@ void KorvaneMem::GetDPMSInfo() {
   Load(qDPMS, inregs, segregs);
   off = bufoff(&DPMSBuf, sizeof DPMSBuf);
   inregs.x.di = off;
-  int86x(Questions[qDPMS].vec, &inregs, &outregs, &segregs);
+  int86x(Vector(qDPMS), &inregs, &outregs, &segregs);
   if (segregs.es != codeseg() || outregs.x.di != off)
     peekbuf(segregs.es, outregs.x.di, &DPMSInfo, sizeof DPMSInfo);
 
