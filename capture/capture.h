@@ -82,16 +82,6 @@ struct CAPTURE {
   CALLREGS answers[kQuestions];
 };
 
-// The answer to question q in c.
-inline CALLREGS &Answer(CAPTURE &c, QUESTIONROW q) { return c.answers[q]; }
-inline CALLREGS &Answer(CAPTURE &c, FARROW q) { return c.answers[q]; }
-inline const CALLREGS &Answer(const CAPTURE &c, QUESTIONROW q) {
-  return c.answers[q];
-}
-inline const CALLREGS &Answer(const CAPTURE &c, FARROW q) {
-  return c.answers[q];
-}
-
 // Where the vendor marks of the Hardware page lie in the system ROM.
 struct CAPMARK {
   word off;
@@ -102,6 +92,16 @@ extern const CAPMARK kMarks[7];
 // Asks the machine and fills c. Changes no more machine state than the
 // pages do.
 void AskMachine(CAPTURE &c);
+
+// The answer to question q in c.
+inline CALLREGS &Answer(CAPTURE &c, QUESTIONROW q) { return c.answers[q]; }
+inline CALLREGS &Answer(CAPTURE &c, FARROW q) { return c.answers[q]; }
+inline const CALLREGS &Answer(const CAPTURE &c, QUESTIONROW q) {
+  return c.answers[q];
+}
+inline const CALLREGS &Answer(const CAPTURE &c, FARROW q) {
+  return c.answers[q];
+}
 
 // Receives the profile text, n bytes at a time.
 typedef void (*CaptureSink)(const char *s, word n, void *ctx);
