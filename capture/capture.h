@@ -9,17 +9,6 @@
 #include "pages/common/questions.h"
 #include "pages/common/rom_marks.h"
 
-// One interrupt call of the long tail (a row of the questions before
-// qTailEnd): the registers that went in (set:
-// which of them the page loads, bit n for register n of CALLREGS order ax,
-// bx, cx, dx, si, di, bp, ds, es) and what came back.
-struct CAPCALL {
-  byte vec;
-  word set;
-  CALLREGS in, out;
-  const char *note; // what the check looks for
-};
-
 struct CAPUART {
   word base;
   byte lcr, scratch, lsr, msr;
@@ -27,29 +16,10 @@ struct CAPUART {
   byte type; // 0 none, 1 8250, 2 16450, 3 16550, 4 16550A
 };
 
-// Interrupt 33h answers: entry i is the answer to question qMsSys + i.
-enum {
-  kMsSys = qMsSys - qMsSys,
-  kMsLog = qMsLog - qMsSys,
-  kMsBal = qMsBal - qMsSys,
-  kMsHand = qMsHand - qMsSys,
-  kMsReset = qMsReset - qMsSys,
-  kMsVer = qMsVer - qMsSys,
-  kMsType = qMsType - qMsSys,
-  kMsIni = qMsIni - qMsSys,
-  kMsLang = qMsLang - qMsSys,
-  kMsSpeed = qMsSpeed - qMsSys,
-  kMsBall = qMsBall - qMsSys,
-  kMsCalls = qMouseEnd - qMsSys
-};
-
 // The interrupt vectors the IRQ page reads: 00h-0Fh, and 20h, 21h and 24h
 // by which it names the owners.
 enum { kVectors = 19 };
 extern const byte kVectorNumbers[kVectors];
-
-enum { kLongTail = 32 };
-static_assert((int)qTailEnd <= (int)kLongTail, "room for every check");
 
 struct CAPTURE {
   // Date and time of the capture (INT 21h AH=2Ah, 2Ch).
@@ -68,33 +38,25 @@ struct CAPTURE {
   byte marks[kRomMarks][kLongestMark]; // the vendor marks at RomMarks
   word psp;
 
-  // INT 15h AH=C0h and the table it points at.
-  CALLREGS sysconf;
+  // The table INT 15h AH=C0h points at.
   byte systable[35]; // as many bytes as the Hardware page reads
 
-  // Video ROM C000h:0000h-0081h, the Genoa pointer's target, VESA PM.
+  // Video ROM C000h:0000h-0081h, the Genoa pointer's target.
   byte rom[0x82];
   byte genoa[11];
-  CALLREGS vesa;
 
   // Mouse driver, EGA Register Interface.
-  CALLREGS mouse[kMsCalls];
   byte msys[10]; // the Mouse Systems block at BX:CX of 0070h
   word msys_version;
   byte inipath[128];
-  CALLREGS egari;
   byte egaver[2];
 
   // DOS.
-  CALLREGS dosver, truever, msdos7, brk, verify, windows;
-  CALLREGS country;
   byte countryrec[34];
 
   // Memory managers.
-  CALLREGS a20, hma, xmscheck, xmsentry, xms[3];
   FARPTR int67;
   char emsname[8];
-  CALLREGS ems[4], vcpi[2], dpmi[2], dpms;
   byte dpmsrec[256]; // the 19-byte record, with room for a server that writes
                      // more
 
@@ -105,7 +67,6 @@ struct CAPTURE {
   word game_axis[4]; // reads each axis bit stayed 1 (0: never dropped)
 
   // Disk page.
-  CALLREGS boot, current, space, media, curdir, cd[4];
   byte mediarec[25];
   char directory[64];
 
@@ -114,21 +75,32 @@ struct CAPTURE {
   byte cmos[64];
   byte disktypes[2][16]; // fixed disk table entries of the CMOS's types
 
-  // Network: the IPX driver and its version bytes.
-  CALLREGS ipx;
+  // Network: the IPX driver's version bytes.
   byte ipxver[2];
 
   // Interrupt vectors at kVectorNumbers.
   FARPTR vectors[kVectors];
 
-  // The long tail of installation checks.
-  byte ncalls;
-  CAPCALL calls[kLongTail];
+  // What came back from each question, under its row (read and written
+  // through Answer below): the block as the service left it. Three rows
+  // keep theirs above instead: the serial and printer status, asked once
+  // a port (uart, printer), and the equipment word.
+  CALLREGS answers[kQuestions];
 };
 
 // Asks the machine and fills c. Changes no more machine state than the
 // pages do.
 void AskMachine(CAPTURE &c);
+
+// The answer to question q in c.
+inline CALLREGS &Answer(CAPTURE &c, QUESTIONROW q) { return c.answers[q]; }
+inline CALLREGS &Answer(CAPTURE &c, FARROW q) { return c.answers[q]; }
+inline const CALLREGS &Answer(const CAPTURE &c, QUESTIONROW q) {
+  return c.answers[q];
+}
+inline const CALLREGS &Answer(const CAPTURE &c, FARROW q) {
+  return c.answers[q];
+}
 
 // Receives the profile text, n bytes at a time.
 typedef void (*CaptureSink)(const char *s, word n, void *ctx);

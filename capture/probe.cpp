@@ -7,6 +7,7 @@
 #include "capture/capture.h"
 #include "console/bytes.h"
 #include "pages/common/cmos_read.h"
+#include "pages/common/ems_check.h"
 #include "pages/common/uart_probe.h"
 
 const byte kVectorNumbers[kVectors] = {
@@ -14,50 +15,17 @@ const byte kVectorNumbers[kVectors] = {
 
 namespace {
 
-// What each check of the long tail looks for, by question.
-const char *const kNotes[] = {"DESQview",
-                              "DESQview version",
-                              "pcANYWHERE III",
-                              "pcANYWHERE IV",
-                              "DOSKey",
-                              "SmartDrive",
-                              "DISPLAY.SYS",
-                              "DISPLAY.SYS pages",
-                              "KEYB",
-                              "KEYB mapping",
-                              "GRAFTABL",
-                              "APPEND",
-                              "APPEND version",
-                              "DoubleDOS",
-                              "DOS/4G",
-                              "PC-CACHE",
-                              "PRINT",
-                              "ASSIGN",
-                              "DRIVER.SYS",
-                              "SHARE",
-                              "NLSFUNC",
-                              "AVATAR.SYS",
-                              "EGA.SYS",
-                              "EGA.SYS version",
-                              "POWER.EXE",
-                              "APM",
-                              "10Net",
-                              "Connection Manager",
-                              "DOS-Net",
-                              "EasyNet",
-                              "network interrupt"};
-static_assert(COUNT(kNotes) == qTailEnd, "a note for every check");
-
-// The registers question q matches on in a scripted answer: bit n for
-// register n of CALLREGS order, bit 9 for AH alone.
-word Matched(byte q) {
-  const QUESTION &k = Questions[q];
-  word set = k.more & QAhOnly ? 0x200 : 0x001;
-  if (k.more & QRegsMask)
-    set = (word)(set | QuestionRegs[(k.more & QRegsMask) - 1].load);
-  if (k.more & QEsZero)
-    set = (word)(set | 0x100);
-  return set;
+// Asks q and keeps its answer under it: on a cleared block, or on the
+// answer of the row before it (a row asked directly after that one).
+CALLREGS &Record(CAPTURE &c, QUESTIONROW q) {
+  CALLREGS &r = Answer(c, q);
+  if (Questions[q].more & QAfter) {
+    r = c.answers[q - 1];
+    AskOn(q, r);
+  } else {
+    Ask(q, r);
+  }
+  return r;
 }
 
 // Questions only the capture asks (the date of the capture, the adapter):
@@ -97,7 +65,7 @@ void AskSystem(CAPTURE &c) {
   c.minute = (byte)r.cx;
   c.second = (byte)(r.dx >> 8);
 
-  Ask(qDosVersion, c.dosver); // for the profile's description
+  Record(c, qDosVersion); // for the profile's description
   peekbuf(0xF000, 0xFFF5, c.date, sizeof c.date);
   c.model = peekb(0xF000, 0xFFFE);
   c.submodel = peekb(0xF000, 0xFFFF);
@@ -124,102 +92,94 @@ void AskSystem(CAPTURE &c) {
   c.ega = (byte)r.bx != 0x10;
   c.psp = codeseg();
 
-  Ask(qSysConf, c.sysconf);
-  if (!(c.sysconf.flags & 1) && !(c.sysconf.ax >> 8))
-    peekbuf(c.sysconf.es, c.sysconf.bx, c.systable, sizeof c.systable);
+  const CALLREGS &s = Record(c, qSysConf);
+  if (!(s.flags & 1) && !(s.ax >> 8))
+    peekbuf(s.es, s.bx, c.systable, sizeof c.systable);
 
   peekbuf(0xC000, 0, c.rom, sizeof c.rom);
   const word genoa = peek(0xC000, 0x0037);
   for (byte i = 0; i < sizeof c.genoa; ++i)
     c.genoa[i] = peekb(0xC000, (word)(genoa + i));
-  Ask(qVesaPM, c.vesa);
+  Record(c, qVesaPM);
 
   for (byte i = 0; i < kVectors; ++i)
     c.vectors[i] = getvect(kVectorNumbers[i]);
 }
 
 void AskMouse(CAPTURE &c) {
-  for (byte i = 0; i < kMsCalls; ++i)
-    Ask((byte)(qMsSys + i), c.mouse[i]);
-  const CALLREGS &s = c.mouse[kMsSys];
+  for (byte q = qMsSys; q < qMouseEnd; ++q)
+    Record(c, (QUESTIONROW)q);
+  const CALLREGS &s = Answer(c, qMsSys);
   if (s.ax == 0xABCD) {
     peekbuf(s.bx, s.cx, c.msys, sizeof c.msys);
     c.msys_version =
         peek(peek(s.bx, (word)(s.cx + 4)), peek(s.bx, (word)(s.cx + 2)));
   }
-  const CALLREGS &p = c.mouse[kMsIni];
+  const CALLREGS &p = Answer(c, qMsIni);
   if (p.es != 0 && p.es != codeseg())
     for (byte i = 0; i < sizeof c.inipath; ++i)
       c.inipath[i] = peekb(p.es, (word)(p.dx + i));
 
-  Ask(qEgaRI, c.egari);
-  if (c.egari.bx != 0)
-    peekbuf(c.egari.es, c.egari.bx, c.egaver, 2);
+  const CALLREGS &e = Record(c, qEgaRI);
+  if (e.bx != 0)
+    peekbuf(e.es, e.bx, c.egaver, 2);
 }
 
 void AskDos(CAPTURE &c) {
-  Ask(qMsDos7, c.msdos7);
-  // The true version directly after the version call, its answer still
-  // in the registers, as the page asks.
-  c.truever = c.dosver;
-  AskOn(qTrueVersion, c.truever);
-  Ask(qBreakFlag, c.brk);
-  Ask(qVerifyFlag, c.verify);
-  Ask(qWindows, c.windows);
+  Record(c, qMsDos7);
+  // The true version on the version call's answer, as the page asks.
+  Record(c, qTrueVersion);
+  Record(c, qBreakFlag);
+  Record(c, qVerifyFlag);
+  Record(c, qWindows);
 
-  Load(qCountry, c.country);
-  c.country.dx = bufoff(c.countryrec, sizeof c.countryrec);
-  Issue(qCountry, c.country);
+  CALLREGS &k = Answer(c, qCountry);
+  Load(qCountry, k);
+  k.dx = bufoff(c.countryrec, sizeof c.countryrec);
+  Issue(qCountry, k);
 }
 
 void AskChecks(CAPTURE &c) {
-  c.ncalls = 0;
-  for (byte q = 0; q < qTailEnd; ++q) {
-    CAPCALL &k = c.calls[c.ncalls++];
-    k.vec = Questions[q].vec;
-    k.set = Matched(q);
-    k.note = kNotes[q];
-    if (Questions[q].more & QAfter) {
-      k.in = c.calls[c.ncalls - 2].out;
-      LoadOn(q, k.in);
-    } else {
-      Load(q, k.in);
-    }
-    k.out = k.in;
-    Issue(q, k.out);
-  }
+  for (byte q = 0; q < qTailEnd; ++q)
+    Record(c, (QUESTIONROW)q);
 }
 
 void AskMemory(CAPTURE &c) {
-  Ask(qA20, c.a20);
-  Ask(qHMA, c.hma);
-  Ask(qXMS, c.xmscheck);
-  if ((byte)c.xmscheck.ax == 0x80) {
+  Record(c, qA20);
+  Record(c, qHMA);
+  if ((byte)Record(c, qXMS).ax == 0x80) {
     // ES:BX go in as 0000h:0000h: a driver that gives no entry leaves a
     // null address, which is never called.
-    Ask(qXMSEntry, c.xmsentry);
-    const FARPTR entry = {c.xmsentry.es, c.xmsentry.bx};
-    for (byte i = 0; (entry.seg | entry.off) && i < 3; ++i)
-      AskAt((byte)(qXMSVersion + i), entry, c.xms[i]);
+    const CALLREGS &x = Record(c, qXMSEntry);
+    const FARPTR entry = {x.es, x.bx};
+    if (entry.seg | entry.off) {
+      AskAt(qXMSVersion, entry, Answer(c, qXMSVersion));
+      AskAt(qXMSA20, entry, Answer(c, qXMSA20));
+      AskAt(qXMSFree, entry, Answer(c, qXMSFree));
+    }
   }
   c.int67 = getvect(0x67);
-  if (c.int67.seg != 0 || c.int67.off != 0) {
-    peekbuf(c.int67.seg, 0x000A, c.emsname, sizeof c.emsname);
-    const bool ems = Same(c.emsname, "EMMXXXX0", 8);
-    for (byte i = 0; ems && i < 4; ++i)
-      Ask((byte)(qEMSStatus + i), c.ems[i]);
-    Ask(qVCPI, c.vcpi[0]);
-    Ask(qVCPIFree, c.vcpi[1]);
+  const bool ems = EmsPresent(c.int67, c.emsname);
+  if (Int67Set(c.int67)) {
+    if (ems) {
+      Record(c, qEMSStatus);
+      Record(c, qEMSFrame);
+      Record(c, qEMSPages);
+      Record(c, qEMSVersion);
+    }
+    Record(c, qVCPI);
+    Record(c, qVCPIFree);
   }
-  Ask(qDPMIMode, c.dpmi[0]);
-  Ask(qDPMI, c.dpmi[1]);
+  Record(c, qDPMIMode);
+  Record(c, qDPMI);
 
-  Load(qDPMS, c.dpms);
-  c.dpms.di = bufoff(c.dpmsrec, sizeof c.dpmsrec);
-  const word off = c.dpms.di;
-  Issue(qDPMS, c.dpms);
-  if (c.dpms.es != codeseg() || c.dpms.di != off)
-    peekbuf(c.dpms.es, c.dpms.di, c.dpmsrec, sizeof c.dpmsrec);
+  CALLREGS &d = Answer(c, qDPMS);
+  Load(qDPMS, d);
+  d.di = bufoff(c.dpmsrec, sizeof c.dpmsrec);
+  const word off = d.di;
+  Issue(qDPMS, d);
+  if (d.es != codeseg() || d.di != off)
+    peekbuf(d.es, d.di, c.dpmsrec, sizeof c.dpmsrec);
 }
 
 void AskPorts(CAPTURE &c) {
@@ -250,23 +210,28 @@ void AskPorts(CAPTURE &c) {
 }
 
 void AskDisk(CAPTURE &c) {
-  Ask(qBootDrive, c.boot);
-  for (byte i = 0; i < 4; ++i)
-    Ask((byte)(qCDCheck + i), c.cd[i]);
-  Ask(qCurDrive, c.current);
-  Ask(qFreeSpace, c.space);
-  Load(qMedia, c.media);
-  c.media.dx = bufoff(c.mediarec, sizeof c.mediarec);
-  Issue(qMedia, c.media);
-  Load(qCurDir, c.curdir);
-  c.curdir.si = bufoff(c.directory, sizeof c.directory);
-  Issue(qCurDir, c.curdir);
+  Record(c, qBootDrive);
+  Record(c, qCDCheck);
+  Record(c, qCDVersion);
+  Record(c, qCorelCDX);
+  Record(c, qCDDrives);
+  Record(c, qCurDrive);
+  Record(c, qFreeSpace);
+  CALLREGS &m = Answer(c, qMedia);
+  Load(qMedia, m);
+  m.dx = bufoff(c.mediarec, sizeof c.mediarec);
+  Issue(qMedia, m);
+  CALLREGS &d = Answer(c, qCurDir);
+  Load(qCurDir, d);
+  d.si = bufoff(c.directory, sizeof c.directory);
+  Issue(qCurDir, d);
 }
 
 void AskCmos(CAPTURE &c) {
   // The CMOS page leaves the ports alone on a PC, XT or PCjr, known by
   // the model byte alone.
-  const bool table = !(c.sysconf.flags & 1) && !(c.sysconf.ax >> 8);
+  const CALLREGS &s = Answer(c, qSysConf);
+  const bool table = !(s.flags & 1) && !(s.ax >> 8);
   if (c.model >= 0xFD || c.model == 0xFB)
     return;
   c.cmos_read = 1;
@@ -282,9 +247,9 @@ void AskCmos(CAPTURE &c) {
 }
 
 void AskNetwork(CAPTURE &c) {
-  Ask(qIPX, c.ipx);
-  if ((byte)c.ipx.ax == 0xFF)
-    peekbuf(c.ipx.es, c.ipx.bx, c.ipxver, 2);
+  const CALLREGS &x = Record(c, qIPX);
+  if ((byte)x.ax == 0xFF)
+    peekbuf(x.es, x.bx, c.ipxver, 2);
 }
 
 } // namespace

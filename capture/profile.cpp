@@ -11,6 +11,7 @@
 #include "console/format.h"
 #include "console/version.h"
 #include "pages/common/cmos_read.h"
+#include "pages/common/ems_check.h"
 #include "pages/common/uart_probe.h"
 #include "platform/sim/core/defaults.h"
 
@@ -103,11 +104,15 @@ void BcdVersion(const char *key, word v) {
   Version(key, UnBCD((byte)(v >> 8)), UnBCD((byte)v));
 }
 
-// The registers a question starts from, as ClearRegs leaves them on the
-// machine captured (DS and ES its program's segment).
-void Blank(CALLREGS &r, word psp) {
-  r.ax = r.bx = r.cx = r.dx = r.si = r.di = r.bp = r.flags = 0;
-  r.ds = r.es = psp;
+// The registers row q went in with on the machine captured: as ClearRegs
+// leaves them there (DS and ES its program's segment), or the answer of the
+// row before for a row asked on it; then q's own.
+void AskedWith(const CAPTURE &c, byte q, CALLREGS &in) {
+  if (Questions[q].more & QAfter)
+    in = c.answers[q - 1];
+  else
+    ClearRegs(in, c.psp);
+  LoadOn(q, in);
 }
 
 bool Carry(const CALLREGS &r) { return (r.flags & 1) != 0; }
@@ -125,8 +130,8 @@ bool Same(const CALLREGS &a, const CALLREGS &b) {
 
 // A scripted answer: the registers of `set` matched (bit 9: AH alone), the
 // ones that came back changed set, and the carry.
-void Answer(byte vec, word set, const CALLREGS &in, const CALLREGS &res,
-            const char *note) {
+void Scripted(byte vec, word set, const CALLREGS &in, const CALLREGS &res,
+              const char *note) {
   P("\n[[answer]]\nint = 0x%02X\n", vec);
   if (set & 0x200)
     Byte("ah", AH(in));
@@ -181,7 +186,8 @@ void Header(const CAPTURE &c) {
     const char ch = c.date[i];
     Put(ch >= 0x20 && ch < 0x7F && ch != '"' && ch != '\\' ? ch : '?', 0);
   }
-  P(", DOS %u.%02u\"\n", AL(c.dosver), AH(c.dosver));
+  const CALLREGS &v = Answer(c, qDosVersion);
+  P(", DOS %u.%02u\"\n", AL(v), AH(v));
   P("\n[clock]\nstart = \"%04u-%02u-%02u %02u:%02u:%02u\"\n", c.year, c.month,
     c.day, c.hour, c.minute, c.second);
 }
@@ -211,32 +217,35 @@ void Bios(const CAPTURE &c) {
 }
 
 void Dos(const CAPTURE &c) {
+  const CALLREGS &v = Answer(c, qDosVersion), &t = Answer(c, qTrueVersion);
   P("\n[dos]\n");
   Word("psp", c.psp);
-  Version("version", AL(c.dosver), AH(c.dosver));
-  Byte("oem", (byte)(c.dosver.bx >> 8));
-  P("serial = 0x%02X%04X\n", c.dosver.bx & 0xFF, c.dosver.cx);
-  if (c.truever.bx == c.dosver.bx)
+  Version("version", AL(v), AH(v));
+  Byte("oem", (byte)(v.bx >> 8));
+  P("serial = 0x%02X%04X\n", v.bx & 0xFF, v.cx);
+  if (t.bx == v.bx)
     P("true_version = \"none\"\n");
   else
-    Version("true_version", (byte)c.truever.bx, (byte)(c.truever.bx >> 8));
-  Flag("msdos7", c.msdos7.ax == 0);
-  Flag("break", (byte)c.brk.dx != 0);
-  Byte("verify", AL(c.verify));
+    Version("true_version", (byte)t.bx, (byte)(t.bx >> 8));
+  Flag("msdos7", Answer(c, qMsDos7).ax == 0);
+  Flag("break", (byte)Answer(c, qBreakFlag).dx != 0);
+  Byte("verify", AL(Answer(c, qVerifyFlag)));
 
-  if (c.windows.ax == 0) {
+  const CALLREGS &w = Answer(c, qWindows);
+  if (w.ax == 0) {
     P("\n[windows]\n");
-    Num("mode", c.windows.cx);
-    Version("version", (byte)(c.windows.bx >> 8), (byte)c.windows.bx);
+    Num("mode", w.cx);
+    Version("version", (byte)(w.bx >> 8), (byte)w.bx);
   }
 
+  const CALLREGS &k = Answer(c, qCountry);
   P("\n[country]\n");
-  if (Carry(c.country)) {
-    Word("error", c.country.ax);
+  if (Carry(k)) {
+    Word("error", k.ax);
     return;
   }
   const byte *r = c.countryrec;
-  Num("code", c.country.bx);
+  Num("code", k.bx);
   Num("date_format", (word)(r[0] | r[1] << 8));
   Key("currency_symbol");
   Zstr(r + 2, 5);
@@ -284,7 +293,7 @@ void VideoMemory(const CAPTURE &c) {
 }
 
 void Sysconf(const CAPTURE &c) {
-  const CALLREGS &r = c.sysconf;
+  const CALLREGS &r = Answer(c, qSysConf);
   if (Carry(r)) {
     P("\n[sysconf]\nsupported = false\n");
     if (AH(r) != sim::kSysconfMissing)
@@ -293,9 +302,8 @@ void Sysconf(const CAPTURE &c) {
   }
   if (AH(r) != 0) {
     CALLREGS in;
-    Blank(in, c.psp);
-    LoadOn(qSysConf, in);
-    Answer(0x15, 0x200, in, r, "configuration: failed");
+    AskedWith(c, qSysConf, in);
+    Scripted(0x15, 0x200, in, r, "configuration: failed");
     return;
   }
   const byte *t = c.systable;
@@ -320,32 +328,31 @@ void Sysconf(const CAPTURE &c) {
   }
 }
 
-bool Unanswered(const CAPTURE &c, byte i) {
+bool Unanswered(const CAPTURE &c, QUESTIONROW q) {
   CALLREGS in;
-  Blank(in, c.psp);
-  LoadOn((byte)(qMsSys + i), in);
-  return Same(in, c.mouse[i]);
+  AskedWith(c, q, in);
+  return Same(in, Answer(c, q));
 }
 
-void MouseRow(byte i, const char *note) {
-  P("\n[[answer]]\nint = 0x33\nax = 0x%04X\nnote = \"%s\"\n",
-    Questions[qMsSys + i].ax, note);
+void MouseRow(QUESTIONROW q, const char *note) {
+  P("\n[[answer]]\nint = 0x33\nax = 0x%04X\nnote = \"%s\"\n", Questions[q].ax,
+    note);
 }
 
 void Mouse(const CAPTURE &c) {
-  const CALLREGS *m = c.mouse;
-  if (m[kMsReset].ax != 0xFFFF)
+  auto m = [&c](QUESTIONROW q) -> const CALLREGS & { return Answer(c, q); };
+  if (m(qMsReset).ax != 0xFFFF)
     return; // no driver: nothing answers INT 33h
-  const bool msys = m[kMsSys].ax == 0xABCD, logi = m[kMsLog].bx == 0x5353;
-  const bool ini = !Unanswered(c, kMsIni);
+  const bool msys = m(qMsSys).ax == 0xABCD, logi = m(qMsLog).bx == 0x5353;
+  const bool ini = !Unanswered(c, qMsIni);
   // The driver's resident data: where its answers point, or else a place
   // clear of the program. First, so that a profile cut in this table never
   // has the driver without it.
   P("\n[mouse]\n");
   if (msys) {
-    Addr("data_at", m[kMsSys].bx, m[kMsSys].cx);
-  } else if (ini && m[kMsIni].es != c.psp) {
-    const dword at = ((dword)m[kMsIni].es << 4) + m[kMsIni].dx - 0x20;
+    Addr("data_at", m(qMsSys).bx, m(qMsSys).cx);
+  } else if (ini && m(qMsIni).es != c.psp) {
+    const dword at = ((dword)m(qMsIni).es << 4) + m(qMsIni).dx - 0x20;
     Addr("data_at", (word)(at >> 4), (word)(at & 0x0F));
   } else {
     Addr("data_at", c.psp >= 0x2000 ? 0x0E00 : (word)(c.psp + 0x1000), 0);
@@ -356,51 +363,51 @@ void Mouse(const CAPTURE &c) {
   if (msys)
     Version("version", (byte)(c.msys_version >> 8), (byte)c.msys_version);
   else if (logi)
-    Version("version", (byte)(m[kMsLog].cx >> 8), (byte)m[kMsLog].cx);
-  else if (!Unanswered(c, kMsVer))
-    BcdVersion("version", m[kMsVer].bx);
-  Word("buttons", m[kMsReset].bx);
-  if (!Unanswered(c, kMsVer)) {
-    Num("type", (byte)(m[kMsVer].cx >> 8));
-    Num("irq", (byte)m[kMsVer].cx);
+    Version("version", (byte)(m(qMsLog).cx >> 8), (byte)m(qMsLog).cx);
+  else if (!Unanswered(c, qMsVer))
+    BcdVersion("version", m(qMsVer).bx);
+  Word("buttons", m(qMsReset).bx);
+  if (!Unanswered(c, qMsVer)) {
+    Num("type", (byte)(m(qMsVer).cx >> 8));
+    Num("irq", (byte)m(qMsVer).cx);
   }
-  if (!Unanswered(c, kMsLang))
-    Num("language", m[kMsLang].bx);
-  if (!Unanswered(c, kMsSpeed)) {
-    Num("horizontal_speed", m[kMsSpeed].bx);
-    Num("vertical_speed", m[kMsSpeed].cx);
-    Num("double_speed_threshold", m[kMsSpeed].dx);
+  if (!Unanswered(c, qMsLang))
+    Num("language", m(qMsLang).bx);
+  if (!Unanswered(c, qMsSpeed)) {
+    Num("horizontal_speed", m(qMsSpeed).bx);
+    Num("vertical_speed", m(qMsSpeed).cx);
+    Num("double_speed_threshold", m(qMsSpeed).dx);
   }
-  if (!Unanswered(c, kMsBall))
-    Flag("ballpoint", m[kMsBall].ax == 0);
-  if (!Unanswered(c, kMsType))
-    Word("driver_flags", m[kMsType].ax);
-  if (ini && m[kMsIni].es != c.psp) {
+  if (!Unanswered(c, qMsBall))
+    Flag("ballpoint", m(qMsBall).ax == 0);
+  if (!Unanswered(c, qMsType))
+    Word("driver_flags", m(qMsType).ax);
+  if (ini && m(qMsIni).es != c.psp) {
     Key("ini_path");
     Zstr(c.inipath, 127);
     P("\n");
   }
   if (logi) {
     static const char *const kBal[4] = {"off", "low", "high", "other"};
-    const word bx = m[kMsBal].bx, cx = m[kMsBal].cx;
+    const word bx = m(qMsBal).bx, cx = m(qMsBal).cx;
     P("ballistics = \"%s\"\n", kBal[bx == 0   ? 0
                                     : cx == 1 ? 1
                                     : cx == 2 ? 2
                                               : 3]);
-    P("hand = \"%s\"\n", m[kMsHand].bx ? "left" : "right");
+    P("hand = \"%s\"\n", m(qMsHand).bx ? "left" : "right");
   }
-  if (Unanswered(c, kMsVer))
-    MouseRow(kMsVer, "version: not answered");
-  if (Unanswered(c, kMsLang))
-    MouseRow(kMsLang, "language: not answered");
-  if (Unanswered(c, kMsType))
-    MouseRow(kMsType, "driver type: not answered");
-  if (Unanswered(c, kMsBall))
-    MouseRow(kMsBall, "BallPoint status: not answered");
+  if (Unanswered(c, qMsVer))
+    MouseRow(qMsVer, "version: not answered");
+  if (Unanswered(c, qMsLang))
+    MouseRow(qMsLang, "language: not answered");
+  if (Unanswered(c, qMsType))
+    MouseRow(qMsType, "driver type: not answered");
+  if (Unanswered(c, qMsBall))
+    MouseRow(qMsBall, "BallPoint status: not answered");
   if (!ini)
-    MouseRow(kMsIni, "settings-file path: not answered");
-  if (Unanswered(c, kMsSpeed))
-    MouseRow(kMsSpeed, "speeds: not answered");
+    MouseRow(qMsIni, "settings-file path: not answered");
+  if (Unanswered(c, qMsSpeed))
+    MouseRow(qMsSpeed, "speeds: not answered");
 }
 
 // The interface's version bytes are its own when they are BCD and lie in
@@ -409,7 +416,7 @@ void Mouse(const CAPTURE &c) {
 // into the expanded memory manager's header): the bytes as they lie there,
 // written once as memory, not as data of the interface.
 void Egari(const CAPTURE &c) {
-  const CALLREGS &r = c.egari;
+  const CALLREGS &r = Answer(c, qEgaRI);
   if (r.bx == 0)
     return;
   P("\n[egari]\n");
@@ -425,28 +432,30 @@ void Egari(const CAPTURE &c) {
 }
 
 void MemoryManagers(const CAPTURE &c) {
-  if (AL(c.xmscheck) == 0x80 && !(c.xmsentry.es | c.xmsentry.bx)) {
+  const CALLREGS &xms = Answer(c, qXMS), &entry = Answer(c, qXMSEntry);
+  if (AL(xms) == 0x80 && !(entry.es | entry.bx)) {
     P("\n[xms]\n");
     Flag("entry_query", false);
-  } else if (AL(c.xmscheck) == 0x80) {
-    const CALLREGS *x = c.xms;
+  } else if (AL(xms) == 0x80) {
+    const CALLREGS &v = Answer(c, qXMSVersion), &f = Answer(c, qXMSFree);
     P("\n[xms]\n");
-    Addr("entry", c.xmsentry.es, c.xmsentry.bx);
-    BcdVersion("version", x[0].ax);
-    BcdVersion("revision", x[0].bx);
-    Flag("hma", x[0].dx != 0);
-    Flag("a20", x[1].ax != 0);
-    Num("free_kb", x[2].dx);
-    Num("largest_kb", x[2].ax);
-    if ((byte)x[2].bx)
-      Byte("error", (byte)x[2].bx);
+    Addr("entry", entry.es, entry.bx);
+    BcdVersion("version", v.ax);
+    BcdVersion("revision", v.bx);
+    Flag("hma", v.dx != 0);
+    Flag("a20", Answer(c, qXMSA20).ax != 0);
+    Num("free_kb", f.dx);
+    Num("largest_kb", f.ax);
+    if ((byte)f.bx)
+      Byte("error", (byte)f.bx);
   }
-  if (AL(c.a20) == 0x43) {
+  const CALLREGS &a20 = Answer(c, qA20);
+  if (AL(a20) == 0x43) {
     P("\n[a20]\n");
-    Num("handler", (byte)c.a20.bx);
-    Num("speed", (byte)(c.a20.bx >> 8));
+    Num("handler", (byte)a20.bx);
+    Num("speed", (byte)(a20.bx >> 8));
   }
-  const CALLREGS &h = c.hma;
+  const CALLREGS &h = Answer(c, qHMA);
   P("\n[hma]\n");
   if (h.bx == 0 && h.es == c.psp && h.di == 0) {
     Flag("query", false);
@@ -456,46 +465,43 @@ void MemoryManagers(const CAPTURE &c) {
       Addr("at", h.es, h.di);
   }
 
-  const bool vector = c.int67.seg != 0 || c.int67.off != 0;
-  const bool emm = vector && c.emsname[0] == 'E' && c.emsname[1] == 'M' &&
-                   c.emsname[2] == 'M';
+  const bool vector = Int67Set(c.int67);
+  const bool emm = vector && EmsFamily(c.emsname);
   if (emm) {
-    const CALLREGS *e = c.ems;
     P("\n[ems]\n");
     Addr("at", c.int67.seg, c.int67.off);
-    bool standard = true;
-    for (byte i = 0; i < 8; ++i)
-      standard = standard && c.emsname[i] == "EMMXXXX0"[i];
-    if (!standard) {
+    if (!EmsNamed(c.emsname)) {
       Key("name");
       Text(c.emsname, 8);
       P("\n");
-    } else if (AH(e[0])) {
-      Byte("status", AH(e[0]));
+    } else if (AH(Answer(c, qEMSStatus))) {
+      Byte("status", AH(Answer(c, qEMSStatus)));
     } else {
-      Byte("version", AL(e[3]));
-      Word("frame", e[1].bx);
-      Num("total_pages", e[2].dx);
-      Num("free_pages", e[2].bx);
+      const CALLREGS &pages = Answer(c, qEMSPages);
+      Byte("version", AL(Answer(c, qEMSVersion)));
+      Word("frame", Answer(c, qEMSFrame).bx);
+      Num("total_pages", pages.dx);
+      Num("free_pages", pages.bx);
     }
   }
-  if (vector && AH(c.vcpi[1]) == 0) {
+  const CALLREGS &vcpi = Answer(c, qVCPI), &vfree = Answer(c, qVCPIFree);
+  if (vector && AH(vfree) == 0) {
     P("\n[vcpi]\n");
-    if (AH(c.vcpi[0]))
-      Byte("error", AH(c.vcpi[0]));
+    if (AH(vcpi))
+      Byte("error", AH(vcpi));
     else
-      Version("version", (byte)(c.vcpi[0].bx >> 8), (byte)c.vcpi[0].bx);
-    Num("free_pages", c.vcpi[1].dx);
+      Version("version", (byte)(vcpi.bx >> 8), (byte)vcpi.bx);
+    Num("free_pages", vfree.dx);
   }
-  if (c.dpmi[1].ax == 0) {
-    const CALLREGS &d = c.dpmi[1];
+  const CALLREGS &d = Answer(c, qDPMI);
+  if (d.ax == 0) {
     P("\n[dpmi]\n");
     Version("version", (byte)(d.dx >> 8), (byte)d.dx);
     Num("cpu", (byte)d.cx);
     Word("flags", d.bx);
     Num("private_paras", d.si);
     Addr("entry", d.es, d.di);
-    Flag("protected_mode", c.dpmi[0].ax == 0);
+    Flag("protected_mode", Answer(c, qDPMIMode).ax == 0);
   }
   const byte *r = c.dpmsrec;
   if (r[0] == 'D' && r[1] == 'P' && r[2] == 'M' && r[3] == 'S') {
@@ -507,8 +513,9 @@ void MemoryManagers(const CAPTURE &c) {
     Version("oem_version", r[15], r[14]);
     Word("flags", (word)(r[16] | r[17] << 8));
     Num("cpu", r[18]);
-    if (c.dpms.es != c.psp)
-      Addr("record_at", c.dpms.es, c.dpms.di);
+    const CALLREGS &dpms = Answer(c, qDPMS);
+    if (dpms.es != c.psp)
+      Addr("record_at", dpms.es, dpms.di);
   }
   if (!emm)
     P("\n[[vector]]\nn = 0x67\nat = \"%04X:%04X\"\n", c.int67.seg, c.int67.off);
@@ -619,15 +626,15 @@ void VideoRom(const CAPTURE &c) {
   for (word i = 0; i < sizeof gmodel; ++i)
     if ((word)(genoa + i) < sizeof model)
       gmodel[i] = model[genoa + i];
-  if (c.vesa.ax == 0x004F) {
-    Byte("vesa_pm", (byte)c.vesa.bx);
-    Byte("vesa_pm_states", (byte)(c.vesa.bx >> 8));
+  const CALLREGS &vesa = Answer(c, qVesaPM);
+  if (vesa.ax == 0x004F) {
+    Byte("vesa_pm", (byte)vesa.bx);
+    Byte("vesa_pm_states", (byte)(vesa.bx >> 8));
   } else {
     CALLREGS in;
-    Blank(in, c.psp);
-    LoadOn(qVesaPM, in);
-    if (!Same(in, c.vesa))
-      Answer(0x10, 1, in, c.vesa, "VESA power management");
+    AskedWith(c, qVesaPM, in);
+    if (!Same(in, vesa))
+      Scripted(0x10, 1, in, vesa, "VESA power management");
   }
 
   // The ranges the page reads: chipset signatures, the Genoa pointer.
@@ -649,31 +656,33 @@ void VideoRom(const CAPTURE &c) {
 }
 
 void Disk(const CAPTURE &c) {
-  const CALLREGS *cd = c.cd;
-  const byte cur = (byte)(AL(c.current) + 'A');
+  const CALLREGS &check = Answer(c, qCDCheck), &drives = Answer(c, qCDDrives);
+  const CALLREGS &corel = Answer(c, qCorelCDX), &sp = Answer(c, qFreeSpace);
+  const byte cur = (byte)(AL(Answer(c, qCurDrive)) + 'A');
   P("\n[disk]\n");
-  const byte boot = (byte)c.boot.dx;
-  if (AL(c.boot) == 0xFF || boot == 0 || boot > 26)
+  const CALLREGS &b = Answer(c, qBootDrive);
+  const byte boot = (byte)b.dx;
+  if (AL(b) == 0xFF || boot == 0 || boot > 26)
     P("boot = \"none\"\n"); // a DOS before 4.0, or no drive it can name
   else
     P("boot = \"%c\"\n", 'A' - 1 + boot);
   P("current = \"%c\"\n", cur);
   Num("fixed_disks", c.fixed_disks);
-  const CALLREGS &m = c.media;
+  const CALLREGS &m = Answer(c, qMedia);
   const bool carry = Carry(m);
   P("media_call = \"%s\"\n", carry && m.ax == 0x6900             ? "carry"
                              : !carry && AllZero(c.mediarec, 25) ? "none"
                                                                  : "yes");
-  const bool ext = AL(cd[0]) == 0xFF;
-  const byte first = (byte)('A' + cd[3].cx), count = ext ? (byte)cd[3].bx : 0;
+  const bool ext = AL(check) == 0xFF;
+  const byte first = (byte)('A' + drives.cx), count = ext ? (byte)drives.bx : 0;
   P("\n[[disk.drive]]\nletter = \"%c\"\n", cur);
   P("kind = \"%s\"\n", cur >= first && cur < first + count ? "cdrom"
                        : cur < 'C'                         ? "floppy"
                                                            : "fixed");
-  Num("bytes_per_sector", c.space.cx);
-  Num("sectors_per_cluster", c.space.ax);
-  Num("clusters", c.space.dx);
-  Num("free_clusters", c.space.bx);
+  Num("bytes_per_sector", sp.cx);
+  Num("sectors_per_cluster", sp.ax);
+  Num("clusters", sp.dx);
+  Num("free_clusters", sp.bx);
   if (carry && m.ax != 0x6900) {
     Word("media_error", m.ax);
   } else if (!carry) {
@@ -692,15 +701,15 @@ void Disk(const CAPTURE &c) {
     if (first + i != cur)
       P("\n[[disk.drive]]\nletter = \"%c\"\nkind = \"cdrom\"\n", first + i);
 
-  if (ext || cd[2].bx == 0xABCD) {
+  if (ext || corel.bx == 0xABCD) {
+    const CALLREGS &v = Answer(c, qCDVersion);
     P("\n[cdrom]\nextension = \"%s\"\n",
-      cd[2].bx == 0xABCD ? "corelcdx" : "mscdex");
-    Version("version", (byte)(cd[1].bx >> 8), (byte)cd[1].bx);
-  } else if (AL(cd[0])) {
+      corel.bx == 0xABCD ? "corelcdx" : "mscdex");
+    Version("version", (byte)(v.bx >> 8), (byte)v.bx);
+  } else if (AL(check)) {
     CALLREGS in;
-    Blank(in, c.psp);
-    LoadOn(qCDCheck, in);
-    Answer(0x2F, 1, in, cd[0], "CD-ROM extension check");
+    AskedWith(c, qCDCheck, in);
+    Scripted(0x2F, 1, in, check, "CD-ROM extension check");
   }
 }
 
@@ -721,7 +730,8 @@ void Cmos(const CAPTURE &c) {
     P("\n[cmos]\npresent = false\n");
     return;
   }
-  const bool ps2 = !Carry(c.sysconf) && !AH(c.sysconf) && c.systable[2] == 0xF8;
+  const CALLREGS &s = Answer(c, qSysConf);
+  const bool ps2 = !Carry(s) && !AH(s) && c.systable[2] == 0xF8;
   const bool h24 = (r[0x0B] & 0x02) != 0;
   const sim::CmosLayout &l = ps2 ? sim::kCmosPs2 : sim::kCmosAt;
   P("\n[cmos]\nlayout = \"%s\"\n", ps2 ? "ps2" : "at");
@@ -774,19 +784,20 @@ void Cmos(const CAPTURE &c) {
 }
 
 void Network(const CAPTURE &c) {
-  if (AL(c.ipx) != 0xFF)
+  const CALLREGS &x = Answer(c, qIPX);
+  if (AL(x) != 0xFF)
     return;
   P("\n[ipx]\n");
-  if (c.ipx.bx != 0) {
-    Addr("at", c.ipx.es, c.ipx.bx);
+  if (x.bx != 0) {
+    Addr("at", x.es, x.bx);
     P("installed = true\n");
     Version("version", c.ipxver[0], c.ipxver[1]);
   } else {
     // An older driver keeps no version bytes: the default offset.
-    Addr("at", c.ipx.es, sim::kIpxOffset);
+    Addr("at", x.es, sim::kIpxOffset);
     P("installed = true\n");
     if (!AllZero(c.ipxver, 2))
-      Memory(c.ipx.es, 0, c.ipxver, 2, "IPX version bytes");
+      Memory(x.es, 0, c.ipxver, 2, "IPX version bytes");
   }
 }
 
@@ -815,12 +826,66 @@ void Rom(const CAPTURE &c) {
   VideoMemory(c);
 }
 
+// What each check of the long tail looks for, by question.
+const char *const kNotes[] = {"DESQview",
+                              "DESQview version",
+                              "pcANYWHERE III",
+                              "pcANYWHERE IV",
+                              "DOSKey",
+                              "SmartDrive",
+                              "DISPLAY.SYS",
+                              "DISPLAY.SYS pages",
+                              "KEYB",
+                              "KEYB mapping",
+                              "GRAFTABL",
+                              "APPEND",
+                              "APPEND version",
+                              "DoubleDOS",
+                              "DOS/4G",
+                              "PC-CACHE",
+                              "PRINT",
+                              "ASSIGN",
+                              "DRIVER.SYS",
+                              "SHARE",
+                              "NLSFUNC",
+                              "AVATAR.SYS",
+                              "EGA.SYS",
+                              "EGA.SYS version",
+                              "POWER.EXE",
+                              "APM",
+                              "10Net",
+                              "Connection Manager",
+                              "DOS-Net",
+                              "EasyNet",
+                              "network interrupt"};
+static_assert(COUNT(kNotes) == qTailEnd, "a note for every check");
+
+// The registers question q matches on in a scripted answer: bit n for
+// register n of CALLREGS order, bit 9 for AH alone.
+word Matched(byte q) {
+  const QUESTION &k = Questions[q];
+  word set = k.more & QAhOnly ? 0x200 : 0x001;
+  if (k.more & QRegsMask)
+    set = (word)(set | QuestionRegs[(k.more & QRegsMask) - 1].load);
+  if (k.more & QEsZero)
+    set = (word)(set | 0x100);
+  return set;
+}
+
+// A check of the long tail as it was asked: its row, the registers that
+// went in and what came back.
+struct CHECK {
+  byte q;
+  CALLREGS in;
+  const CALLREGS &out;
+};
+
 // Whether anybody answered check k: nobody answering leaves the registers
 // as they were, except for the invalid dates of the DESQview check, which
 // DOS refuses itself.
-bool Answered(const CAPCALL &k) {
+bool Answered(const CHECK &k) {
   CALLREGS unanswered = k.in;
-  if (k.vec == 0x21 && AH(k.in) == 0x2B)
+  if (Questions[k.q].vec == 0x21 && AH(k.in) == 0x2B)
     unanswered.ax = (word)(unanswered.ax | 0x00FF);
   return !Same(unanswered, k.out);
 }
@@ -854,11 +919,10 @@ const MODEL kModels[] = {
 };
 
 // The model that gives check k's answer, or 0.
-const MODEL *Modelled(const CAPCALL &k) {
+const MODEL *Modelled(const CHECK &k) {
   for (const MODEL &m : kModels) {
     const word v = *Reg(k.out, m.reg);
-    bool same = k.vec == Questions[m.q].vec && k.in.ax == Questions[m.q].ax &&
-                Carry(k.out) == (m.table == 3) &&
+    bool same = k.q == m.q && Carry(k.out) == (m.table == 3) &&
                 (m.mark == rNone || *Reg(k.out, m.mark) == m.mark_value) &&
                 (m.form != 0 || (byte)v < 100) &&
                 (m.form != 1 || (IsBCD((byte)(v >> 8)) && IsBCD((byte)v)));
@@ -875,13 +939,14 @@ const MODEL *Modelled(const CAPCALL &k) {
 void Tail(const CAPTURE &c) {
   for (byte t = 0; t < 3; ++t) {
     bool open = false;
-    for (byte i = 0; i < c.ncalls; ++i) {
-      const CAPCALL &k = c.calls[i];
+    for (byte q = 0; q < qTailEnd; ++q) {
+      CHECK k = {q, {}, Answer(c, (QUESTIONROW)q)};
+      AskedWith(c, q, k.in);
       if (!Answered(k))
         continue;
       const MODEL *m = Modelled(k);
       if (t == 2 && !m)
-        Answer(k.vec, k.set, k.in, k.out, k.note ? k.note : "");
+        Scripted(Questions[q].vec, Matched(q), k.in, k.out, kNotes[q]);
       if (!m || m->table != t)
         continue;
       if (!open)

@@ -90,11 +90,11 @@ void CountOwnFile(byte from) {
   r.ax = 0x4400;
   r.bx = 1;
   intcall(0x21, &r);
-  CALLREGS &sp = capture.space;
+  CALLREGS &sp = Answer(capture, qFreeSpace);
   const dword cluster = (dword)sp.ax * sp.cx;
   if ((r.flags & 1) || (r.dx & 0x80) ||
-      (byte)(r.dx & 0x3F) != (byte)capture.current.ax || sp.ax == 0xFFFF ||
-      !cluster)
+      (byte)(r.dx & 0x3F) != (byte)Answer(capture, qCurDrive).ax ||
+      sp.ax == 0xFFFF || !cluster)
     return;
   ClearRegs(r);
   r.ax = 0x4201; // where the file stands: its size so far

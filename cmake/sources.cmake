@@ -24,13 +24,15 @@ list(SORT KORVANE_CAPTURE_SOURCES)
 
 # What KCAPTURE.COM takes of the program: the register, byte and formatting
 # helpers, the DOS write, and the probes it shares with the pages (the
-# questions, the CMOS read, the ROM marks, the UART probe).
+# questions, the CMOS read, the expanded memory check, the ROM marks, the
+# UART probe).
 set(KORVANE_CAPTURE_CONSOLE_SOURCES
     ${KORVANE_ROOT}/console/bytes.cpp
     ${KORVANE_ROOT}/console/doswrite.cpp
     ${KORVANE_ROOT}/console/format.cpp
     ${KORVANE_ROOT}/console/globals.cpp
     ${KORVANE_ROOT}/pages/common/cmos_read.cpp
+    ${KORVANE_ROOT}/pages/common/ems_check.cpp
     ${KORVANE_ROOT}/pages/common/questions.cpp
     ${KORVANE_ROOT}/pages/common/rom_marks.cpp
     ${KORVANE_ROOT}/pages/common/uart_probe.cpp)

@@ -36,6 +36,13 @@ struct CALLREGS {
 // DS:DX, DS:SI or ES:DI is the program's (0000h would point the service at
 // the interrupt table).
 void ClearRegs(CALLREGS &c);
+// The same for a program whose segment is seg: the registers a question
+// started from on another machine (the capture's writer describes the
+// machine captured, not the one it runs on).
+inline void ClearRegs(CALLREGS &c, word seg) {
+  c.ax = c.bx = c.cx = c.dx = c.si = c.di = c.bp = c.flags = 0;
+  c.ds = c.es = seg;
+}
 
 // The two calls, the only ones a backend provides: interrupt n, and a far
 // call into a driver entry point (seg:off), each with every register of r

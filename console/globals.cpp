@@ -5,10 +5,7 @@
 REGS regs, inregs, outregs;
 SREGS segregs;
 
-void ClearRegs(CALLREGS &c) {
-  c.ax = c.bx = c.cx = c.dx = c.si = c.di = c.bp = c.flags = 0;
-  c.ds = c.es = codeseg();
-}
+void ClearRegs(CALLREGS &c) { ClearRegs(c, codeseg()); }
 
 word int86x(byte n, const REGS *in, REGS *out, SREGS *seg) {
   CALLREGS c;

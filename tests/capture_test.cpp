@@ -260,8 +260,8 @@ const ConverterCase kConverterCases[] = {
      {"[gameport]", "[windows]", "[dpmi]", "[dpms]"}},
     {"no mouse, no XMS, no expanded memory",
      [](CAPTURE &c) {
-       c.mouse[kMsReset].ax = 0;
-       c.xmscheck.ax = 0x4300;
+       Answer(c, qMsReset).ax = 0;
+       Answer(c, qXMS).ax = 0x4300;
        c.int67 = FARPTR{0, 0};
      },
      {"[[vector]]\nn = 0x67\nat = \"0000:0000\"\n"},
@@ -288,14 +288,14 @@ const ConverterCase kConverterCases[] = {
      {}},
     {"Microsoft driver with a settings file",
      [](CAPTURE &c) {
-       Set(c.mouse[kMsReset], 0xFFFF, 0x0002);
-       Set(c.mouse[kMsVer], 0x0024, 0x0820, 0x020C);
-       Set(c.mouse[kMsLang], 0x0023, 0x0003);
-       Set(c.mouse[kMsType], 0x8000);
-       Set(c.mouse[kMsBall], 0x0000);
-       Set(c.mouse[kMsSpeed], 0x001B, 40, 30, 20);
-       Set(c.mouse[kMsIni], 0x0034, 0, 0, 0x0120);
-       c.mouse[kMsIni].es = 0x0C00;
+       Set(Answer(c, qMsReset), 0xFFFF, 0x0002);
+       Set(Answer(c, qMsVer), 0x0024, 0x0820, 0x020C);
+       Set(Answer(c, qMsLang), 0x0023, 0x0003);
+       Set(Answer(c, qMsType), 0x8000);
+       Set(Answer(c, qMsBall), 0x0000);
+       Set(Answer(c, qMsSpeed), 0x001B, 40, 30, 20);
+       Set(Answer(c, qMsIni), 0x0034, 0, 0, 0x0120);
+       Answer(c, qMsIni).es = 0x0C00;
        const char path[] = "C:\\MOUSE\\\"MOUSE\".INI";
        memcpy(c.inipath, path, sizeof path);
      },
@@ -308,17 +308,17 @@ const ConverterCase kConverterCases[] = {
      {"not answered"}},
     {"a driver without the newer functions (DOSBox's)",
      [](CAPTURE &c) {
-       Set(c.mouse[kMsReset], 0xFFFF, 0x0003);
-       Set(c.mouse[kMsVer], 0x0024, 0x0805, 0x0400);
-       c.mouse[kMsLang] = c.mouse[kMsType] = c.mouse[kMsBall] =
-           c.mouse[kMsIni] = CALLREGS{};
-       Set(c.mouse[kMsLang], 0x0023);
-       Set(c.mouse[kMsType], 0x0025);
-       Set(c.mouse[kMsBall], 0x0030);
-       Set(c.mouse[kMsIni], 0x0034);
-       for (byte i : {kMsLang, kMsType, kMsBall})
-         c.mouse[i].ds = c.mouse[i].es = c.psp;
-       c.mouse[kMsIni].ds = c.psp;
+       Set(Answer(c, qMsReset), 0xFFFF, 0x0003);
+       Set(Answer(c, qMsVer), 0x0024, 0x0805, 0x0400);
+       Answer(c, qMsLang) = Answer(c, qMsType) = Answer(c, qMsBall) =
+           Answer(c, qMsIni) = CALLREGS{};
+       Set(Answer(c, qMsLang), 0x0023);
+       Set(Answer(c, qMsType), 0x0025);
+       Set(Answer(c, qMsBall), 0x0030);
+       Set(Answer(c, qMsIni), 0x0034);
+       for (QUESTIONROW q : {qMsLang, qMsType, qMsBall})
+         Answer(c, q).ds = Answer(c, q).es = c.psp;
+       Answer(c, qMsIni).ds = c.psp;
      },
      {"[[answer]]\nint = 0x33\nax = 0x0023\nnote = \"language: not "
       "answered\"\n",
@@ -326,25 +326,25 @@ const ConverterCase kConverterCases[] = {
      {"ini_path", "language ="}},
     {"Mouse Systems and Logitech",
      [](CAPTURE &c) {
-       Set(c.mouse[kMsReset], 0xFFFF, 0xFFFF);
-       Set(c.mouse[kMsLog], 0x266C, 0x5353, 0x0603);
-       Set(c.mouse[kMsBal], 0x1F6C, 1, 2);
-       Set(c.mouse[kMsHand], 0x216C, 1);
+       Set(Answer(c, qMsReset), 0xFFFF, 0xFFFF);
+       Set(Answer(c, qMsLog), 0x266C, 0x5353, 0x0603);
+       Set(Answer(c, qMsBal), 0x1F6C, 1, 2);
+       Set(Answer(c, qMsHand), 0x216C, 1);
      },
      {"driver = \"logitech\"\nversion = \"6.03\"\n",
       "ballistics = \"high\"\nhand = \"left\"\n"},
      {}},
     {"DOS without the true version, Windows enhanced mode",
      [](CAPTURE &c) {
-       c.truever.bx = c.dosver.bx;
-       Set(c.windows, 0x0000, 0x030A, 3);
+       Answer(c, qTrueVersion).bx = Answer(c, qDosVersion).bx;
+       Set(Answer(c, qWindows), 0x0000, 0x030A, 3);
      },
      {"true_version = \"none\"\n", "[windows]\nmode = 3\nversion = \"3.10\"\n"},
      {}},
     {"country: refused, with the error",
      [](CAPTURE &c) {
-       c.country.flags = 1;
-       c.country.ax = 2;
+       Answer(c, qCountry).flags = 1;
+       Answer(c, qCountry).ax = 2;
      },
      {"[country]\nerror = 0x0002\n"},
      {"currency_symbol"}},
@@ -393,30 +393,49 @@ const ConverterCase kConverterCases[] = {
      {}},
     {"configuration service missing (carry, AH = 86h)",
      [](CAPTURE &c) {
-       c.sysconf.flags = 1;
-       c.sysconf.ax = 0x8600;
+       Answer(c, qSysConf).flags = 1;
+       Answer(c, qSysConf).ax = 0x8600;
      },
      {"[sysconf]\nsupported = false\n"},
      {"error = 0x86"}},
+    {"XMS and EMS figures, each from its own question",
+     [](CAPTURE &c) {
+       Set(Answer(c, qXMSVersion), 0x0300, 0x0312, 0x0000);
+       Set(Answer(c, qXMSA20), 0x0001);
+       Set(Answer(c, qXMSFree), 0x0400, 0x00A0, 0, 0x0800);
+       Set(Answer(c, qEMSStatus), 0x0000);
+       Set(Answer(c, qEMSFrame), 0x0000, 0xE000);
+       Set(Answer(c, qEMSPages), 0x0000, 0x0011, 0, 0x0022);
+       Set(Answer(c, qEMSVersion), 0x0032);
+     },
+     {"version = \"3.00\"\nrevision = \"3.12\"\nhma = false\na20 = true\n"
+      "free_kb = 2048\nlargest_kb = 1024\nerror = 0xA0\n",
+      "[ems]\nat = \"0CA0:0040\"\nversion = 0x32\nframe = 0xE000\n"
+      "total_pages = 34\nfree_pages = 17\n"},
+     {}},
+    {"EMS status refused",
+     [](CAPTURE &c) { Set(Answer(c, qEMSStatus), 0x8000); },
+     {"[ems]\nat = \"0CA0:0040\"\nstatus = 0x80\n"},
+     {"frame ="}},
     {"expanded memory manager without EMS (EMMQXXX0), VCPI refusing",
      [](CAPTURE &c) {
        memcpy(c.emsname, "EMMQXXX0", 8);
-       Set(c.vcpi[0], 0x8400);
+       Set(Answer(c, qVCPI), 0x8400);
      },
      {"[ems]\nat = ", "name = \"EMMQXXX0\"\n", "[vcpi]\nerror = 0x84\n"},
      {"frame ="}},
     {"DPMI host, DPMS server with its own record",
      [](CAPTURE &c) {
-       Set(c.dpmi[0], 0x0000);
-       Set(c.dpmi[1], 0x0000, 0x0001, 0x0004, 0x005A);
-       c.dpmi[1].es = 0xF000;
-       c.dpmi[1].di = 0x1234;
+       Set(Answer(c, qDPMIMode), 0x0000);
+       Set(Answer(c, qDPMI), 0x0000, 0x0001, 0x0004, 0x005A);
+       Answer(c, qDPMI).es = 0xF000;
+       Answer(c, qDPMI).di = 0x1234;
        const byte rec[19] = {'D',  'P',  'M',  'S', 0x00, 0x01, 'N',
                              'O',  'V',  'E',  'L', 'L',  0,    0,
                              0x00, 0x01, 0x02, 0,   3};
        memcpy(c.dpmsrec, rec, sizeof rec);
-       c.dpms.es = 0x0D00;
-       c.dpms.di = 0x0010;
+       Answer(c, qDPMS).es = 0x0D00;
+       Answer(c, qDPMS).di = 0x0010;
      },
      {"[dpmi]\nversion = \"0.90\"\ncpu = 4\nflags = 0x0001\n",
       "entry = \"F000:1234\"\n"
@@ -426,25 +445,21 @@ const ConverterCase kConverterCases[] = {
      {}},
     {"installation checks no device model covers",
      [](CAPTURE &c) {
-       for (byte i = 0; i < c.ncalls; ++i) {
-         CAPCALL &k = c.calls[i];
-         if (k.vec == 0x2F && k.in.ax == 0xB800) // 10Net
-           k.out.bx = 0x0003, k.out.ax = 0xB8FF;
-         if (k.vec == 0x21 && k.in.ax == 0x2B00) // refused by DOS
-           k.out.ax = 0x2BFF;
-       }
+       Set(Answer(c, q10Net), 0xB8FF, 0x0003, 0xF041);
+       Answer(c, qDESQview).ax = 0x2BFF; // refused by DOS
      },
      {"[[answer]]\nint = 0x2F\nax = 0xB800\ncx = 0xF041\n"
       "out = { ax = 0xB8FF, bx = 0x0003 }\nnote = \"10Net\"\n"},
      {"note = \"DESQview\""}},
     {"the current drive a CD-ROM, media information refused, no boot drive",
      [](CAPTURE &c) {
-       Set(c.cd[0], 0x11FF);
-       Set(c.cd[3], 0x1500, 2, 3);
-       Set(c.current, 0x1903);
-       Set(c.boot, 0x3305); // a DOS that leaves DL as it was: no drive
-       c.media.flags = 1;
-       c.media.ax = 0x0001;
+       Set(Answer(c, qCDCheck), 0x11FF);
+       Set(Answer(c, qCDDrives), 0x1500, 2, 3);
+       Set(Answer(c, qCurDrive), 0x1903);
+       Set(Answer(c, qBootDrive),
+           0x3305); // a DOS that leaves DL as it was: no drive
+       Answer(c, qMedia).flags = 1;
+       Answer(c, qMedia).ax = 0x0001;
      },
      {"[[disk.drive]]\nletter = \"D\"\nkind = \"cdrom\"\n", "boot = \"none\"\n",
       "media_error = 0x0001\n",

@@ -120,7 +120,7 @@ void KorvaneCMOS::GetCMOSInfo() {
   }
   // A failed call (carry set or AH not 0) gives no table.
   Load(qSysConf, regs, segregs);
-  int86x(Questions[qSysConf].vec, &regs, &regs, &segregs);
+  int86x(Vector(qSysConf), &regs, &regs, &segregs);
   if (!regs.x.cflag && !regs.h.ah) {
     CMOSSeg = segregs.es;
     CMOSOff = regs.x.bx;

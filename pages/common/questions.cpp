@@ -26,7 +26,7 @@ enum {
 } // namespace
 
 // load, BX, CX, DX, SI.
-const QUESTIONREGS QuestionRegs[] = {
+constexpr QUESTIONREGS QuestionRegs[] = {
     {QCX | QDX, 0, 0x4445, 0x5351, 0},            // rDESQ: "DESQ"
     {QBX | QCX | QDX, 0, 0x4445, 0x5351, 0},      // rDESQVer
     {QBX | QCX | QDX, 0x4D41, 0x7063, 0x4157, 0}, // rAny4
@@ -45,8 +45,25 @@ const QUESTIONREGS QuestionRegs[] = {
 };
 static_assert(COUNT(QuestionRegs) == rDPMS, "a row for every name");
 
+namespace {
+
+// LoadOn loads all four registers of a row: a register the row does not
+// name must be 0, as ClearRegs leaves it, for the bits (which the capture
+// records as the registers a question is matched on) to say what goes in.
+constexpr bool UnnamedRegistersZero() {
+  for (const QUESTIONREGS &m : QuestionRegs)
+    if ((m.load & ~(QBX | QCX | QDX | QSI)) || (!(m.load & QBX) && m.bx) ||
+        (!(m.load & QCX) && m.cx) || (!(m.load & QDX) && m.dx) ||
+        (!(m.load & QSI) && m.si))
+      return false;
+  return true;
+}
+static_assert(UnnamedRegistersZero(), "a register a row loads is named");
+
+} // namespace
+
 // vec, more, AX; then what the page reads back.
-const QUESTION Questions[kQuestions] = {
+constexpr QUESTION Questions[kQuestions] = {
     {0x21, rDESQ, 0x2B00},             // DESQview: AL not FFh
     {0x21, rDESQVer, 0x2B01},          // DESQview version: BX
     {0x16, QAhOnly, 0x7900},           // pcANYWHERE III: AX
@@ -104,9 +121,6 @@ const QUESTION Questions[kQuestions] = {
     {0x2F, 0, 0x4A01},       // HMA: BX, ES:DI
     {0x2F, 0, 0x4300},       // XMS driver: AL 80h
     {0x2F, QEsZero, 0x4310}, // XMS entry: ES:BX
-    {0x00, 0, 0x0000},       // XMS version: AX, BX
-    {0x00, 0, 0x0700},       // XMS A20 state
-    {0x00, 0, 0x0800},       // XMS free memory: AX, DX, BL
     {0x67, 0, 0x4000},       // EMS status: AH
     {0x67, 0, 0x4100},       // EMS page frame: BX
     {0x67, 0, 0x4200},       // EMS pages: BX, DX
@@ -133,7 +147,41 @@ const QUESTION Questions[kQuestions] = {
     {0x14, 0, 0x0300},    // serial status, DX the port: AH, AL
     {0x17, 0, 0x0200},    // printer status, DX the port: AH
     {0x2F, 0, 0x7A00},    // IPX: AL, ES:BX
+
+    {0x00, 0, 0x0000}, // XMS version: AX, BX
+    {0x00, 0, 0x0700}, // XMS A20 state
+    {0x00, 0, 0x0800}, // XMS free memory: AX, DX, BL
 };
+
+namespace {
+
+// An interrupt question names its vector (0 would raise the divide
+// fault); a far call has none.
+constexpr bool VectorsNamed() {
+  for (word q = 0; q < kQuestions; ++q)
+    if ((q < kIntQuestions) != (Questions[q].vec != 0))
+      return false;
+  return true;
+}
+static_assert(VectorsNamed(),
+              "a vector for interrupt rows, none for far calls");
+
+// A row's registers are a row of QuestionRegs. A row asked on the answer
+// of the row before it has one before it, and loads AX alone, so that
+// the others come back as that answer left them.
+constexpr bool RowsLoadSound() {
+  for (word q = 0; q < kQuestions; ++q) {
+    const byte more = Questions[q].more;
+    if ((more & QRegsMask) > COUNT(QuestionRegs) ||
+        ((more & QAfter) && (q == 0 || (more & QRegsMask))))
+      return false;
+  }
+  return true;
+}
+static_assert(RowsLoadSound(),
+              "registers a row has; AX alone on the answer before");
+
+} // namespace
 
 void LoadOn(byte q, CALLREGS &c) {
   const QUESTION &k = Questions[q];
@@ -169,19 +217,19 @@ void Load(byte q, REGS &r, SREGS &s) {
   s.cs = s.ss = 0;
 }
 
-void Issue(byte q, CALLREGS &c) { intcall(Questions[q].vec, &c); }
+void Issue(QUESTIONROW q, CALLREGS &c) { intcall(Questions[q].vec, &c); }
 
-void AskOn(byte q, CALLREGS &c) {
+void AskOn(QUESTIONROW q, CALLREGS &c) {
   LoadOn(q, c);
   Issue(q, c);
 }
 
-void Ask(byte q, CALLREGS &c) {
+void Ask(QUESTIONROW q, CALLREGS &c) {
   Load(q, c);
   Issue(q, c);
 }
 
-void AskAt(byte q, FARPTR entry, CALLREGS &c) {
+void AskAt(FARROW q, FARPTR entry, CALLREGS &c) {
   Load(q, c);
   farcall(entry.seg, entry.off, &c);
 }

@@ -8,16 +8,17 @@
 
 #include "console/access.h"
 
-// One row: interrupt vec (0 for a far call into a driver's entry), AX, and
-// in `more` the index + 1 of the row's other registers in QuestionRegs (0:
-// none), with the flags below.
+// One row: interrupt vec (0 for a far call into a driver's entry, the rows
+// of FARROW), AX, and in `more` the index + 1 of the row's other registers
+// in QuestionRegs (0: none), with the flags below.
 struct QUESTION {
   byte vec, more;
   word ax;
 };
 
-// The registers beyond AX a question loads: which of them (the QLoad bits
-// of BX to SI) and their values. Registers a row does not load go in as 0.
+// The registers beyond AX a question loads: which of them (the bits below,
+// BX to SI) and their values. A register a row does not name is 0 in it
+// (checked where the rows are), which is what ClearRegs leaves.
 struct QUESTIONREGS {
   byte load;
   word bx, cx, dx, si;
@@ -36,6 +37,7 @@ enum {
 // Register bits of QUESTIONREGS::load, in register-block order.
 enum { QBX = 2, QCX = 4, QDX = 8, QSI = 16 };
 
+// The interrupt questions, asked with Ask, AskOn and Issue (or Vector).
 enum QUESTIONROW {
   // Installation checks of the Software and Network pages (the long tail),
   // in the order the capture records them. A few have a device model in
@@ -98,14 +100,11 @@ enum QUESTIONROW {
   qWindows,
   qCountry,
 
-  // Memory managers; the XMS rows are far calls to the driver's entry.
+  // Memory managers (the XMS driver's own services are FARROW's).
   qA20,
   qHMA,
   qXMS,
   qXMSEntry,
-  qXMSVersion,
-  qXMSA20,
-  qXMSFree,
   qEMSStatus,
   qEMSFrame,
   qEMSPages,
@@ -134,25 +133,39 @@ enum QUESTIONROW {
   qSerialStatus,
   qPrinterStatus,
   qIPX,
+  kIntQuestions
+};
+
+// The far calls into a driver's entry, after the interrupt questions in
+// the table: a type of their own, which AskAt alone takes, so that a
+// far-call row can never be issued as interrupt 0 (its vec).
+enum FARROW {
+  // The XMS driver at the entry qXMSEntry gives.
+  qXMSVersion = kIntQuestions,
+  qXMSA20,
+  qXMSFree,
   kQuestions
 };
 
 extern const QUESTION Questions[kQuestions];
 extern const QUESTIONREGS QuestionRegs[];
 
-// A cleared block (ClearRegs) with the registers of question q.
+// The interrupt of question q, for the int86 and int86x forms.
+inline byte Vector(QUESTIONROW q) { return Questions[q].vec; }
+
+// A cleared block (ClearRegs) with the registers of row q (either kind).
 void Load(byte q, CALLREGS &c);
-// Loads the registers of question q into c, keeping the others as they
-// stand; AskOn issues it then (a question asked directly after another).
+// Loads the registers of row q into c, keeping the others as they stand;
+// AskOn issues it then (a question asked directly after another).
 void LoadOn(byte q, CALLREGS &c);
-void AskOn(byte q, CALLREGS &c);
+void AskOn(QUESTIONROW q, CALLREGS &c);
 // The same in the two-set form of int86x (cflag and flags clear).
 void Load(byte q, REGS &r, SREGS &s);
 // Issues question q with c as it stands.
-void Issue(byte q, CALLREGS &c);
+void Issue(QUESTIONROW q, CALLREGS &c);
 // Load, then Issue.
-void Ask(byte q, CALLREGS &c);
-// Far call question q (a cleared block with its registers) at entry.
-void AskAt(byte q, FARPTR entry, CALLREGS &c);
+void Ask(QUESTIONROW q, CALLREGS &c);
+// Far call q (a cleared block with its registers) at entry.
+void AskAt(FARROW q, FARPTR entry, CALLREGS &c);
 
 #endif

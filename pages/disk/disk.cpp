@@ -133,7 +133,7 @@ void KorvaneDisk::GetDiskSpace(byte drive) {
   SREGS s;
   Load(qFreeSpace, r, s);
   r.h.dl = drive;
-  int86(Questions[qFreeSpace].vec, &r, &r);
+  int86(Vector(qFreeSpace), &r, &r);
   d.SPerClus = r.x.ax;
   d.NofFreeClus = r.x.bx;
   d.BPerSec = r.x.cx;
@@ -151,7 +151,7 @@ void KorvaneDisk::GetDiskSpace(byte drive) {
   Load(qMedia, r, s);
   r.h.bl = drive;
   r.x.dx = bufoff(&info, sizeof info);
-  int86x(Questions[qMedia].vec, &r, &r, &s);
+  int86x(Vector(qMedia), &r, &r, &s);
   word ErrCode = r.x.ax;
   bool failed = r.x.cflag != 0;
   if (!failed) {
@@ -220,7 +220,7 @@ void KorvaneDisk::GetCurDir(byte drive) {
   Load(qCurDir, r, s);
   r.h.dl = drive;
   r.x.si = bufoff(&DrivePath, sizeof DrivePath);
-  int86x(Questions[qCurDir].vec, &r, &r, &s);
+  int86x(Vector(qCurDir), &r, &r, &s);
 
   char v[3 + sizeof DrivePath.CurrentDir];
   v[0] = Letter((word)(Drive + 1));

@@ -105,7 +105,7 @@ void KorvaneMachine::GetMachineInfo() {
   cprintf("%s", BIOSDate);
 
   Load(qSysConf, inregs, segregs);
-  int86x(Questions[qSysConf].vec, &inregs, &outregs, &segregs);
+  int86x(Vector(qSysConf), &inregs, &outregs, &segregs);
   const bool failed = outregs.x.cflag != 0 || outregs.h.ah != 0;
 
   // ES:BX is no table when the service failed: the bus, SCSI and Phoenix

@@ -4,6 +4,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/shared.h"
+#include "pages/common/ems_check.h"
 #include "pages/common/layout.h"
 #include "pages/common/panel.h"
 #include "pages/common/questions.h"
@@ -53,10 +54,7 @@ const char XMSErrTexts[] =
 const char NotInstalled[] = "Not installed \n";
 
 // Whether interrupt 67h points nowhere (0000h:0000h).
-bool NoInt67() {
-  FARPTR v = getvect(0x67);
-  return v.seg == 0 && v.off == 0;
-}
+bool NoInt67() { return !Int67Set(getvect(0x67)); }
 
 } // namespace
 
@@ -129,12 +127,6 @@ void KorvaneMem::GetA20HandlerInfo() {
   }
 }
 
-byte KorvaneMem::ChkXMSMem() {
-  CALLREGS c;
-  Ask(qXMS, c);
-  return (byte)c.ax == 0x80 ? 1 : 0;
-}
-
 void KorvaneMem::GetXMSMemInfo() {
   FARPTR XMSCallAddress = {0, 0};
   word XMSVersion = 0, DrvVersion = 0, AllMem = 0, FreeMem = 0;
@@ -145,8 +137,10 @@ void KorvaneMem::GetXMSMemInfo() {
   // The entry point is asked for only when the driver answers; ES:BX go
   // in as 0000h:0000h, so a driver that does not give its entry leaves a
   // null address, which is never called: the IVT holds no code.
+  Ask(qXMS, c);
+  const bool driver = (byte)c.ax == 0x80;
   Load(qXMSEntry, c);
-  if (ChkXMSMem() == 1)
+  if (driver)
     Issue(qXMSEntry, c);
   XMSCallAddress.seg = c.es;
   XMSCallAddress.off = c.bx;
@@ -178,20 +172,6 @@ void KorvaneMem::GetXMSMemInfo() {
   ShowBCD(DrvVersion);
 }
 
-byte KorvaneMem::ChkEMSMem() {
-  static const char Name[] = "EMMXXXX0";
-  CALLREGS c;
-  FARPTR v = getvect(0x67);
-  if (v.seg == 0 && v.off == 0)
-    return 0;
-  // The device name in the manager's driver header.
-  for (word i = 0; i < 8; i++)
-    if (peekb(v.seg, (word)(0x0A + i)) != (byte)Name[i])
-      return 0;
-  Ask(qEMSStatus, c);
-  return (c.ax >> 8) == 0 ? 1 : 0;
-}
-
 void KorvaneMem::GetEMSMemInfo() {
   word PageFrame = 0, AllPages = 0, FreePages = 0;
   byte EMMVersion = 0;
@@ -200,7 +180,15 @@ void KorvaneMem::GetEMSMemInfo() {
   minor = 0;
 
   PutLabel(16, " Expanded memory (EMS)..: ");
-  if (ChkEMSMem() != 1) {
+  // The manager is asked only behind its header, and shown when its
+  // status is good.
+  char name[8];
+  bool ems = EmsPresent(getvect(0x67), name);
+  if (ems) {
+    Ask(qEMSStatus, c);
+    ems = (c.ax >> 8) == 0;
+  }
+  if (!ems) {
     cprintf("Not installed");
     return;
   }
@@ -318,7 +306,7 @@ void KorvaneMem::GetDPMSInfo() {
   Load(qDPMS, inregs, segregs);
   off = bufoff(&DPMSBuf, sizeof DPMSBuf);
   inregs.x.di = off;
-  int86x(Questions[qDPMS].vec, &inregs, &outregs, &segregs);
+  int86x(Vector(qDPMS), &inregs, &outregs, &segregs);
   if (segregs.es != codeseg() || outregs.x.di != off)
     peekbuf(segregs.es, outregs.x.di, &DPMSInfo, sizeof DPMSInfo);
 

@@ -420,7 +420,7 @@ void KorvaneSWare::GetCountryInfo() {
 
   Load(qCountry, inregs, segregs);
   inregs.x.dx = bufoff(&CountryInfo, sizeof CountryInfo);
-  int86x(Questions[qCountry].vec, &inregs, &outregs, &segregs);
+  int86x(Vector(qCountry), &inregs, &outregs, &segregs);
   countrycflag = outregs.x.bx;
 
   if (outregs.x.cflag) {
