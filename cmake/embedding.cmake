@@ -33,3 +33,14 @@ function(korvane_embed_font out)
     DEPENDS ${KORVANE_FONT} ${KORVANE_EMBED_DIR}/embed_font.cmake
     COMMENT "Embedding the console font")
 endfunction()
+
+# korvane_commit_header(OUT): the target korvane_commit, which writes the
+# header OUT defining KORVANE_COMMIT, the commit the build comes from (for
+# --version and the reports), at every build (git_commit.cmake).
+function(korvane_commit_header out)
+  add_custom_target(
+    korvane_commit
+    COMMAND ${CMAKE_COMMAND} -DSRC=${KORVANE_ROOT} -DOUT=${out}
+            -P ${KORVANE_EMBED_DIR}/git_commit.cmake
+    BYPRODUCTS ${out})
+endfunction()
