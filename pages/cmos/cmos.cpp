@@ -159,8 +159,8 @@ void KorvaneCMOS::GetCMOSInfo() {
   FloppyLine(" Floppy drive A..: ", ReadCMOS(0x10) >> 4);
   FloppyLine(" Floppy drive B..: ", ReadCMOS(0x10) & 0x0F);
 
-  Disk.HD0 = HardDiskType(0, PS2Flag, ReadCMOS);
-  Disk.HD1 = HardDiskType(1, PS2Flag, ReadCMOS);
+  Disk.HD0 = HardDiskType(0, PS2Flag, ::ReadCMOS);
+  Disk.HD1 = HardDiskType(1, PS2Flag, ::ReadCMOS);
   DiskLine(&Disk, " 1st Hard disk...: ", Disk.HD0,
            "IBM ESDI/IBM SCSI/None installed \n", 0x20);
   DiskLine(&Disk, " 2nd Hard disk...: ", Disk.HD1, "None installed \n", 0x35);

@@ -5,6 +5,7 @@
 #define KORVANE_PAGES_CMOS_H
 
 #include "console/types.h"
+#include "pages/common/cmos_read.h"
 
 // The clock's date and time after conversion for the page.
 struct CMOS_DATE {
@@ -23,6 +24,8 @@ class KorvaneCMOS {
 public:
   // Draws the whole page.
   static void GetCMOSInfo();
+  // The CMOS byte at Addr, read as the capture reads it (cmos_read.h).
+  static byte ReadCMOS(byte Addr) { return ::ReadCMOS(Addr); }
   // Fill Cal and write the date or the time line.
   static void GetCMOSDate(CMOS_DATE *Cal);
   static void GetCMOSTime(CMOS_DATE *Cal);

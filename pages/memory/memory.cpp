@@ -127,6 +127,12 @@ void KorvaneMem::GetA20HandlerInfo() {
   }
 }
 
+byte KorvaneMem::ChkXMSMem() {
+  CALLREGS c;
+  Ask(qXMS, c);
+  return (byte)c.ax == 0x80 ? 1 : 0;
+}
+
 void KorvaneMem::GetXMSMemInfo() {
   FARPTR XMSCallAddress = {0, 0};
   word XMSVersion = 0, DrvVersion = 0, AllMem = 0, FreeMem = 0;
@@ -137,10 +143,8 @@ void KorvaneMem::GetXMSMemInfo() {
   // The entry point is asked for only when the driver answers; ES:BX go
   // in as 0000h:0000h, so a driver that does not give its entry leaves a
   // null address, which is never called: the IVT holds no code.
-  Ask(qXMS, c);
-  const bool driver = (byte)c.ax == 0x80;
   Load(qXMSEntry, c);
-  if (driver)
+  if (ChkXMSMem() == 1)
     Issue(qXMSEntry, c);
   XMSCallAddress.seg = c.es;
   XMSCallAddress.off = c.bx;
@@ -172,6 +176,16 @@ void KorvaneMem::GetXMSMemInfo() {
   ShowBCD(DrvVersion);
 }
 
+// The manager is asked for its status only behind its header.
+byte KorvaneMem::ChkEMSMem() {
+  char name[8];
+  if (!EmsPresent(getvect(0x67), name))
+    return 0;
+  CALLREGS c;
+  Ask(qEMSStatus, c);
+  return (c.ax >> 8) == 0 ? 1 : 0;
+}
+
 void KorvaneMem::GetEMSMemInfo() {
   word PageFrame = 0, AllPages = 0, FreePages = 0;
   byte EMMVersion = 0;
@@ -180,15 +194,7 @@ void KorvaneMem::GetEMSMemInfo() {
   minor = 0;
 
   PutLabel(16, " Expanded memory (EMS)..: ");
-  // The manager is asked only behind its header, and shown when its
-  // status is good.
-  char name[8];
-  bool ems = EmsPresent(getvect(0x67), name);
-  if (ems) {
-    Ask(qEMSStatus, c);
-    ems = (c.ax >> 8) == 0;
-  }
-  if (!ems) {
+  if (ChkEMSMem() != 1) {
     cprintf("Not installed");
     return;
   }

@@ -23,7 +23,11 @@ public:
   static void GetMemoryInfo();
   // DMA, conventional memory, A20 handler and HMA lines.
   static void GetA20HandlerInfo();
+  // 1 when an XMS driver is installed, else 0.
+  static byte ChkXMSMem();
   static void GetXMSMemInfo();
+  // 1 when an expanded memory manager is installed, else 0.
+  static byte ChkEMSMem();
   static void GetEMSMemInfo();
   static void GetVCPIInfo();
   static void GetDPMIInfo();
