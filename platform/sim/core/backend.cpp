@@ -254,18 +254,16 @@ void removehandlers() {
   word seg, off;
   far_kept(m, kOld22, &seg, &off);
   set_term(seg, off);
-  far_kept(m, kOld23, &seg, &off);
-  setvect(0x23, seg, off);
-  far_kept(m, kOld74, &seg, &off);
-  setvect(0x74, seg, off);
-  far_kept(m, kOld09, &seg, &off);
-  setvect(0x09, seg, off);
-  far_kept(m, kOld15, &seg, &off);
-  setvect(0x15, seg, off);
-  far_kept(m, kOld0D, &seg, &off);
-  setvect(0x0D, seg, off);
-  far_kept(m, kOld24, &seg, &off);
-  setvect(0x24, seg, off);
+  // Put back in the order the DOS program's start-up code does.
+  static const struct {
+    byte vec;
+    word kept;
+  } kBack[] = {{0x23, kOld23}, {0x74, kOld74}, {0x09, kOld09},
+               {0x15, kOld15}, {0x0D, kOld0D}, {0x24, kOld24}};
+  for (const auto &b : kBack) {
+    far_kept(m, b.kept, &seg, &off);
+    setvect(b.vec, seg, off);
+  }
 }
 
 FARPTR getvect(byte n) {
